@@ -1,0 +1,91 @@
+// Context slots, lookup along parent chains and the optional by-name index.
+#include "core/context.h"
+
+#include <cstring>
+
+#include "core/memory.h"
+
+Context* ctx_new(Context* parent, uint32_t capacity) {
+    if (capacity < 1) capacity = 1;
+    Context* c = mem_new<Context>();
+    c->capacity = capacity;
+    c->names = mem_new<Symbol*>(capacity);
+    c->values = mem_new<Value>(capacity);
+    c->parent = parent;
+    return c;
+}
+
+static void index_grow(Context* c, uint32_t needed) {
+    if (needed <= c->index_size) return;
+    uint32_t size = c->index_size ? c->index_size : 256;
+    while (size < needed) size *= 2;
+    int32_t* idx = static_cast<int32_t*>(mem_alloc_bytes(sizeof(int32_t) * size));
+    memset(idx, 0xff, sizeof(int32_t) * size);
+    if (c->index) memcpy(idx, c->index, sizeof(int32_t) * c->index_size);
+    c->index = idx;
+    c->index_size = size;
+}
+
+static void index_note(Context* c, uint32_t slot) {
+    uint32_t fold = c->names[slot]->fold;
+    index_grow(c, fold + 1);
+    c->index[fold] = static_cast<int32_t>(slot);
+}
+
+void ctx_make_indexed(Context* c) {
+    index_grow(c, intern_fold_count() + 1);
+    for (uint32_t i = 0; i < c->count; i++) index_note(c, i);
+}
+
+int32_t ctx_find(const Context* c, const Symbol* name) {
+    if (!c) return -1;
+    if (c->index) return name->fold < c->index_size ? c->index[name->fold] : -1;
+    for (uint32_t i = c->count; i-- > 0;) {
+        if (c->names[i]->fold == name->fold) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+uint32_t ctx_append(Context* c, Symbol* name, const Value& v) {
+    if (c->count == c->capacity) {
+        uint32_t cap = c->capacity * 2;
+        c->names = static_cast<Symbol**>(mem_realloc(c->names, sizeof(Symbol*) * cap));
+        Value* values = mem_new<Value>(cap);
+        memcpy(values, c->values, sizeof(Value) * c->count);
+        c->values = values;
+        c->capacity = cap;
+    }
+    uint32_t slot = c->count++;
+    c->names[slot] = name;
+    c->values[slot] = v;
+    if (c->index) index_note(c, slot);
+    return slot;
+}
+
+uint32_t ctx_put(Context* c, Symbol* name, const Value& v) {
+    int32_t slot = ctx_find(c, name);
+    if (slot >= 0) {
+        c->values[slot] = v;
+        return static_cast<uint32_t>(slot);
+    }
+    return ctx_append(c, name, v);
+}
+
+Value* ctx_resolve(Context* start, const Symbol* name, Context** found_in) {
+    for (Context* c = start; c; c = c->parent) {
+        int32_t slot = ctx_find(c, name);
+        if (slot >= 0) {
+            if (found_in) *found_in = c;
+            return &c->values[slot];
+        }
+    }
+    return nullptr;
+}
+
+void ctx_truncate(Context* c, uint32_t n) {
+    if (n >= c->count) return;
+    // Frames are never indexed, so only the slots need clearing.
+    memset(&c->values[n], 0, sizeof(Value) * (c->count - n));
+    memset(&c->names[n], 0, sizeof(Symbol*) * (c->count - n));
+    c->count = n;
+}

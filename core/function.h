@@ -1,0 +1,54 @@
+// The one record behind function!, native! (actions and operators too) and routine! values.
+#pragma once
+
+#include <cstdint>
+
+#include "core/intern.h"
+#include "core/value.h"
+
+// A native routine fills the whole result cell from its argument cells. Plain arguments come
+// first, then for each refinement in spec order its flag cell followed by its arguments.
+using NativeRoutine = void (*)(Value* result, Value* args, int count);
+
+enum ArgKind : uint8_t {
+    ARG_EVALUATED = 0,  // name
+    ARG_LITERAL = 1,    // 'name
+    ARG_GET = 2,        // :name
+};
+
+struct Function {
+    Symbol* name;          // table name, operator text or first set-word name; null until named
+    Context* home;         // functions: the context the body resolves through after the frame
+    Context* frame;        // functions: the frame holding arguments, refinements and locals
+    Value spec;            // the spec block
+    Value body;            // functions: the body block
+    bool is_native;        // natives, actions and operators
+    bool infix;            // operators
+    bool is_routine;       // routines of external libraries
+    int32_t native_index;  // row of the native table, or -1
+    NativeRoutine routine; // natives: the row's routine, cached for the call
+    void* routine_record;  // routines: the routine record
+
+    uint16_t arg_count;         // plain arguments
+    Symbol** arg_names;
+    uint8_t* arg_kinds;         // ArgKind per plain argument
+    uint16_t ref_count;         // refinements
+    Symbol** ref_names;
+    uint16_t* ref_arg_counts;   // arguments of each refinement
+    uint16_t ref_arg_total;     // arguments of all refinements
+    Symbol** ref_arg_names;
+    uint8_t* ref_arg_kinds;
+    uint16_t local_count;       // words after /local
+    Symbol** local_names;
+
+    uint16_t cell_count;        // argument cells of a call: plain + one flag and args per refinement
+    uint16_t* ref_cell;         // cell of each refinement's flag
+    int32_t* cell_slot;         // functions: frame slot that receives each argument cell
+};
+
+// Parses a spec block from its index into the record's argument lists and cell layout.
+void function_parse_spec(Function* f, const Value& spec);
+// A copy of a record (operators are copies of natives with the infix flag set).
+Function* function_clone(const Function* f);
+// The refinement index of a name in f (exact, case-sensitive), or -1.
+int function_find_refinement(const Function* f, const Symbol* name);

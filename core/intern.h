@@ -1,0 +1,20 @@
+// Interned names. Each distinct spelling is stored once; each also carries the id of its
+// case-folded spelling, so contexts compare names as integers without regard to letter case.
+#pragma once
+
+#include <cstdint>
+
+struct Symbol {
+    const char* text;  // the spelling, zero-terminated, never changed
+    uint32_t length;   // bytes of text
+    uint32_t id;       // unique per spelling
+    uint32_t fold;     // id shared by every spelling that differs only in letter case
+};
+
+// The unique symbol of a spelling, added when new. Symbols live until the process ends.
+Symbol* intern(const char* text);
+Symbol* intern_n(const char* text, uint32_t length);
+// Number of distinct case-folded names so far (fold ids are below it).
+uint32_t intern_fold_count();
+
+inline bool same_name(const Symbol* a, const Symbol* b) { return a->fold == b->fold; }

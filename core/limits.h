@@ -1,0 +1,26 @@
+// Fixed limits of the interpreter, each with the reason it exists.
+#pragma once
+
+enum {
+    LIMIT_ARGS = 255,           // plain arguments of one function
+    LIMIT_REFINEMENTS = 64,     // refinements of one function; later ones are ignored
+    LIMIT_REF_ARGS = 256,       // arguments of all refinements of one function together
+    LIMIT_LOCALS = 255,         // words after /local
+    LIMIT_ARG_CELLS = 500,      // argument cells handed to one call
+    LIMIT_PATH_REFINEMENTS = 32,// refinement names collected from one path call
+    LIMIT_WORD_TOKEN = 510,     // characters kept of a word-like token
+    LIMIT_URL_TEST = 499,       // characters examined when telling urls and emails from words
+    LIMIT_FILE_TOKEN = 510,     // characters kept of a file name
+    LIMIT_ISSUE_TOKEN = 60,     // characters kept of an issue
+    LIMIT_CONSTRUCT_TOKEN = 30, // characters of a #[...] construction
+    LIMIT_ESCAPE_NAME = 14,     // characters inside a ^(...) escape
+    LIMIT_TUPLE = 10,           // components of a tuple
+    LIMIT_MOLD_OBJECTS = 64,    // objects tracked by the mold cycle guard
+    LIMIT_FOREACH_WORDS = 32,   // words of one foreach
+    LIMIT_FOR_PASSES = 1000000, // passes of `for` when no loop limit is set
+};
+
+// Bytes of machine stack the evaluator may use before it raises stack-overflow; the interpreter
+// thread is created with more than this so the check always fires before the guard page.
+constexpr long LIMIT_STACK_BYTES = 900L * 1024 * 1024;
+constexpr long INTERPRETER_STACK_BYTES = 1024L * 1024 * 1024;

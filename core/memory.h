@@ -1,0 +1,18 @@
+// Collected memory. Every record that holds a Value or a pointer to another collected record
+// lives here, so the collector sees the whole graph (see docs/memory.md).
+#pragma once
+
+#include <cstddef>
+
+void memory_init();
+// Scanned memory (may hold pointers), zeroed.
+void* mem_alloc(size_t bytes);
+// Unscanned memory for raw bytes and text, not zeroed.
+void* mem_alloc_bytes(size_t bytes);
+// Grows a block from either allocator, keeping its kind; new bytes are not cleared.
+void* mem_realloc(void* p, size_t bytes);
+// Allocates a zeroed, scanned array of n records of T.
+template <typename T>
+T* mem_new(size_t n = 1) {
+    return static_cast<T*>(mem_alloc(sizeof(T) * n));
+}

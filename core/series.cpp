@@ -1,0 +1,110 @@
+// Series storage: creation, growth by doubling, insertion and removal.
+#include "core/series.h"
+
+#include <cstring>
+
+#include "core/memory.h"
+
+static size_t element_size(SeriesKind kind) { return kind == KIND_VALUES ? sizeof(Value) : 1; }
+
+static void* allocate_storage(SeriesKind kind, uint32_t capacity) {
+    if (kind == KIND_VALUES) return mem_alloc(sizeof(Value) * capacity);
+    void* p = mem_alloc_bytes(capacity + (kind == KIND_TEXT ? 1 : 0));
+    memset(p, 0, capacity + (kind == KIND_TEXT ? 1 : 0));
+    return p;
+}
+
+static void terminate(Series* s) {
+    if (s->kind == KIND_TEXT) s->bytes[s->length] = 0;
+}
+
+Series* series_new(SeriesKind kind, uint32_t n) {
+    if (n < 1) n = 1;
+    Series* s = mem_new<Series>();
+    s->kind = kind;
+    s->capacity = n;
+    s->bytes = static_cast<uint8_t*>(allocate_storage(kind, n));
+    return s;
+}
+
+void series_ensure(Series* s, uint32_t n) {
+    if (s->capacity >= n) return;
+    uint64_t c = s->capacity ? s->capacity : 1;
+    while (c < n) c *= 2;
+    if (c > UINT32_MAX - 1) c = UINT32_MAX - 1;
+    size_t old_bytes = s->capacity * element_size(s->kind) + (s->kind == KIND_TEXT ? 1 : 0);
+    size_t new_bytes = c * element_size(s->kind) + (s->kind == KIND_TEXT ? 1 : 0);
+    uint8_t* p = static_cast<uint8_t*>(mem_realloc(s->bytes, new_bytes));
+    memset(p + old_bytes, 0, new_bytes - old_bytes);
+    s->bytes = p;
+    s->capacity = static_cast<uint32_t>(c);
+}
+
+void series_append_value(Series* s, const Value& v) {
+    series_ensure(s, s->length + 1);
+    s->cells[s->length++] = v;
+}
+
+void series_append_byte(Series* s, uint8_t b) {
+    series_ensure(s, s->length + 1);
+    s->bytes[s->length++] = b;
+    terminate(s);
+}
+
+void series_append_bytes(Series* s, const void* bytes, uint32_t n) {
+    series_ensure(s, s->length + n);
+    memcpy(s->bytes + s->length, bytes, n);
+    s->length += n;
+    terminate(s);
+}
+
+void series_append_text(Series* s, const char* text) {
+    series_append_bytes(s, text, static_cast<uint32_t>(strlen(text)));
+}
+
+void series_insert_span(Series* s, int64_t at, const void* from, uint32_t n) {
+    if (at < 0) at = 0;
+    if (at > s->length) at = s->length;
+    series_ensure(s, s->length + n);
+    size_t es = element_size(s->kind);
+    uint8_t* base = s->bytes + at * es;
+    memmove(base + n * es, base, (s->length - at) * es);
+    memmove(base, from, n * es);
+    s->length += n;
+    terminate(s);
+}
+
+void series_insert_value(Series* s, int64_t at, const Value& v) {
+    Value copy = v;  // v may live inside s
+    series_insert_span(s, at, &copy, 1);
+}
+
+void series_insert_byte(Series* s, int64_t at, uint8_t b) { series_insert_span(s, at, &b, 1); }
+
+void series_remove(Series* s, int64_t at, int64_t n) {
+    if (at < 0) at = 0;
+    if (at >= s->length || n <= 0) return;
+    if (n > s->length - at) n = s->length - at;
+    size_t es = element_size(s->kind);
+    uint8_t* base = s->bytes + at * es;
+    memmove(base, base + n * es, (s->length - at - n) * es);
+    s->length -= static_cast<uint32_t>(n);
+    if (s->kind == KIND_VALUES) memset(&s->cells[s->length], 0, n * es);
+    terminate(s);
+}
+
+void series_set_length(Series* s, uint32_t n) {
+    series_ensure(s, n);
+    s->length = n;
+    terminate(s);
+}
+
+Series* series_copy_part(const Series* s, uint32_t from, uint32_t n) {
+    if (from > s->length) from = s->length;
+    if (n > s->length - from) n = s->length - from;
+    Series* copy = series_new(s->kind, n);
+    memcpy(copy->bytes, s->bytes + from * element_size(s->kind), n * element_size(s->kind));
+    copy->length = n;
+    terminate(copy);
+    return copy;
+}

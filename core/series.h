@@ -1,0 +1,54 @@
+// The shared record behind every series value, and its operations. The operations work on
+// elements, never on a value's index.
+#pragma once
+
+#include <cstdint>
+
+#include "core/value.h"
+
+enum SeriesKind : uint8_t {
+    KIND_BYTES = 3,   // raw bytes: binary, bitset
+    KIND_TEXT = 5,    // text bytes with a terminating zero after the last element
+    KIND_VALUES = 10, // value cells: block, paren, paths
+};
+
+struct Series {
+    SeriesKind kind;   // element kind
+    bool line_end;     // mold writes a line break before the closing bracket
+    uint32_t length;   // elements in use
+    uint32_t capacity; // elements allocated
+    union {
+        Value* cells;  // KIND_VALUES
+        uint8_t* bytes;// KIND_BYTES and KIND_TEXT
+    };
+};
+
+// A new series with room for n elements (n below 1 becomes 1); text starts with its zero.
+Series* series_new(SeriesKind kind, uint32_t n);
+// Makes room for n elements, doubling the capacity until it suffices.
+void series_ensure(Series* s, uint32_t n);
+void series_append_value(Series* s, const Value& v);
+void series_append_byte(Series* s, uint8_t b);
+void series_append_bytes(Series* s, const void* bytes, uint32_t n);
+void series_append_text(Series* s, const char* text);
+// Inserts one element at `at` (clamped to 0..length), moving the tail up.
+void series_insert_value(Series* s, int64_t at, const Value& v);
+void series_insert_byte(Series* s, int64_t at, uint8_t b);
+// Inserts n elements taken from `from` (values or bytes by kind) at `at`, clamped.
+void series_insert_span(Series* s, int64_t at, const void* from, uint32_t n);
+// Removes up to n elements starting at `at`; nothing when at >= length or n <= 0.
+void series_remove(Series* s, int64_t at, int64_t n);
+// Sets the length to n (n <= capacity after ensure) and re-terminates text.
+void series_set_length(Series* s, uint32_t n);
+// A new series holding elements [from, from+n) of s, of the same kind.
+Series* series_copy_part(const Series* s, uint32_t from, uint32_t n);
+
+inline Value* series_cell(Series* s, uint32_t i) { return &s->cells[i]; }
+// The text of a text series from a position (always zero-terminated).
+inline const char* series_text(const Series* s, uint32_t from = 0) {
+    return reinterpret_cast<const char*>(s->bytes + from);
+}
+// Elements from the value's index to the end (0 when the index is past the end).
+inline uint32_t series_remaining(const Value& v) {
+    return v.index < v.series->length ? v.series->length - v.index : 0;
+}

@@ -1,0 +1,40 @@
+// All interpreter state in one record. There is one interpreter thread and nothing is locked.
+#pragma once
+
+#include "core/error.h"
+#include "core/limits.h"
+#include "core/value.h"
+
+struct Function;
+struct Symbol;
+
+enum PendingExit { EXIT_NONE = 0, EXIT_BREAK = 1, EXIT_RETURN = 2 };
+
+struct State {
+    Context* global;          // the global context; created first, lives forever
+    Context* chain;           // current chain: where unbound lookups start; every changer restores it
+    int pending_exit;         // PendingExit; set by break/return/exit, cleared by loops, calls and traps
+    Value exit_value;         // return value travelling with EXIT_RETURN
+    Series* eval_block;       // evaluation position: the block last walked (for diagnostics)
+    uint32_t eval_index;      //   and the index of the value being evaluated there
+    Function* current_native; // the native whose routine runs now; the call restores it
+    int trap_depth;           // error traps active (console, module, try, attempt); traps restore it
+    int catch_depth;          // catch points active; catch and traps restore it
+    RaisedError error;        // the raised error state; persists until the next raise
+    Value thrown;             // value travelling to a catch point
+    Symbol* path_refs[LIMIT_PATH_REFINEMENTS];  // refinements collected by the last path call
+    int path_ref_count;       //   cleared when a call takes them
+    long loop_limit;          // Z2_LOOP_LIMIT (0 = none), read on first use
+    bool loop_limit_read;     //   whether it has been read
+    bool settrace;            // Z2_SETTRACE is set
+    bool trace_errors;        // Z2_TRACE is set
+    char* stack_base;         // machine stack at the interpreter's start, for the depth check
+    Value collect_target;     // block that `keep` appends to inside `collect`; collect restores it
+};
+
+extern State g;
+
+// The loop limit from Z2_LOOP_LIMIT, read once (0 means none).
+long loop_limit();
+// Raises stack-overflow when the machine stack used since start-up nears its limit.
+void check_stack();

@@ -1,0 +1,239 @@
+// The value cell: one fixed-size tagged record that every datum of the language lives in.
+// Cells are copied whole by plain assignment; series, contexts and function records behind
+// them are shared by every copy. A zeroed cell is `none`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+struct Series;
+struct Context;
+struct Function;
+struct Symbol;
+struct ErrorRecord;
+struct Image;
+
+// ORDER TYPE: the ids are observable (type?, datatypes, error messages); type_names in
+// value.cpp follows this order and its length is checked there.
+enum TypeId : uint8_t {
+    TYPE_NONE,        // 0
+    TYPE_UNSET,       // 1
+    TYPE_LOGIC,       // 2
+    TYPE_INTEGER,     // 3
+    TYPE_DECIMAL,     // 4
+    TYPE_CHAR,        // 5
+    TYPE_TUPLE,       // 6
+    TYPE_PAIR,        // 7
+    TYPE_STRING,      // 8
+    TYPE_BINARY,      // 9
+    TYPE_BLOCK,       // 10
+    TYPE_WORD,        // 11
+    TYPE_SET_WORD,    // 12
+    TYPE_GET_WORD,    // 13
+    TYPE_LIT_WORD,    // 14
+    TYPE_REFINEMENT,  // 15
+    TYPE_PAREN,       // 16
+    TYPE_PATH,        // 17
+    TYPE_FILE,        // 18
+    TYPE_URL,         // 19
+    TYPE_EMAIL,       // 20
+    TYPE_ISSUE,       // 21
+    TYPE_TAG,         // 22
+    TYPE_OBJECT,      // 23
+    TYPE_FUNCTION,    // 24
+    TYPE_NATIVE,      // 25
+    TYPE_OP,          // 26: no cell carries it; operators are natives with the infix flag
+    TYPE_DATATYPE,    // 27
+    TYPE_ERROR,       // 28
+    TYPE_TIME,        // 29
+    TYPE_DATE,        // 30
+    TYPE_MONEY,       // 31
+    TYPE_IMAGE,       // 32
+    TYPE_VECTOR,      // 33: registered, never made
+    TYPE_BITSET,      // 34
+    TYPE_SET_PATH,    // 35
+    TYPE_GET_PATH,    // 36
+    TYPE_LIT_PATH,    // 37
+    TYPE_LIBRARY,     // 38
+    TYPE_ROUTINE,     // 39
+    TYPE_STRUCT,      // 40
+    TYPE_PORT,        // 41: reported by type? for port objects only
+    TYPE_COUNT
+};
+
+struct Value {
+    TypeId type;
+    uint8_t tuple_len;  // tuple: number of components (at most 10)
+    uint16_t reserved;  // always zero
+    uint32_t index;     // series types: 0-based position in the series
+    union {
+        int64_t integer;  // integer
+        double decimal;   // decimal
+        bool logic;       // logic
+        uint8_t ch;       // char: one 8-bit character
+        uint8_t tuple[10];
+        struct {
+            int64_t x, y;
+        } pair;
+        Series* series;  // string, binary, block, paren, paths, any-string, bitset
+        struct {
+            Symbol* sym;       // interned name, spelling as written
+            Context* binding;  // context the word is bound to, or null
+        } word;                // word, set-word, get-word, lit-word, refinement
+        Context* object;
+        Function* func;   // function, native, routine
+        TypeId datatype;  // datatype: the id it names
+        struct {
+            ErrorRecord* rec;  // error made by try (null for the others)
+            Series* text;      // error made from a string: its text (index in `index`)
+        } error;
+        struct {
+            int64_t secs;   // whole seconds; its sign is the sign of the time
+            int32_t nanos;  // below one billion, never negative
+        } time;
+        struct {
+            int64_t day;     // day number, 0 = 1-Jan-1970, proleptic Gregorian
+            int32_t secs;    // seconds since midnight
+            int32_t nanos;   // nanoseconds of the second
+            int16_t zone;    // zone offset in minutes
+            bool has_time;   // the date carries a time of day
+        } date;
+        int64_t money;  // count of ten-thousandths
+        Image* image;   // image record, null for an empty image
+        void* record;   // library and struct records
+    };
+};
+
+static_assert(sizeof(Value) == 32, "the value cell stays 32 bytes");
+static_assert(std::is_trivially_copyable_v<Value>, "cells are copied whole by assignment");
+
+// ---- type classes --------------------------------------------------------------------
+
+inline bool is_any_word(TypeId t) { return t >= TYPE_WORD && t <= TYPE_REFINEMENT; }
+inline bool is_any_path(TypeId t) {
+    return t == TYPE_PATH || (t >= TYPE_SET_PATH && t <= TYPE_LIT_PATH);
+}
+inline bool is_any_block(TypeId t) { return t == TYPE_BLOCK || t == TYPE_PAREN || is_any_path(t); }
+inline bool is_any_string(TypeId t) {
+    return t == TYPE_STRING || (t >= TYPE_FILE && t <= TYPE_TAG);
+}
+inline bool is_series(TypeId t) { return is_any_block(t) || is_any_string(t) || t == TYPE_BINARY; }
+inline bool is_any_function(TypeId t) {
+    return t == TYPE_FUNCTION || t == TYPE_NATIVE || t == TYPE_ROUTINE;
+}
+
+// ---- constructors, in type order ------------------------------------------------------
+// Each writes the whole cell.
+
+inline Value make_none() { return Value{}; }
+inline Value make_unset() {
+    Value v{};
+    v.type = TYPE_UNSET;
+    return v;
+}
+inline Value make_logic(bool b) {
+    Value v{};
+    v.type = TYPE_LOGIC;
+    v.logic = b;
+    return v;
+}
+inline Value make_integer(int64_t n) {
+    Value v{};
+    v.type = TYPE_INTEGER;
+    v.integer = n;
+    return v;
+}
+inline Value make_decimal(double d) {
+    Value v{};
+    v.type = TYPE_DECIMAL;
+    v.decimal = d;
+    return v;
+}
+inline Value make_char(uint8_t c) {
+    Value v{};
+    v.type = TYPE_CHAR;
+    v.ch = c;
+    return v;
+}
+// A four-component colour: the count is 3 when the fourth byte is 255 (full alpha).
+Value make_tuple4(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+inline Value make_pair(int64_t x, int64_t y) {
+    Value v{};
+    v.type = TYPE_PAIR;
+    v.pair.x = x;
+    v.pair.y = y;
+    return v;
+}
+// Any series type over an existing series at a position.
+inline Value make_series(TypeId t, Series* s, uint32_t index = 0) {
+    Value v{};
+    v.type = t;
+    v.series = s;
+    v.index = index;
+    return v;
+}
+Value make_string(const char* text);
+Value make_string_n(TypeId t, const char* text, size_t n);
+Value make_binary(const uint8_t* bytes, size_t n);
+Value make_block(uint32_t capacity = 8);
+inline Value make_word(TypeId t, Symbol* sym, Context* binding = nullptr) {
+    Value v{};
+    v.type = t;
+    v.word.sym = sym;
+    v.word.binding = binding;
+    return v;
+}
+Value make_word_text(TypeId t, const char* name);
+inline Value make_object(Context* c) {
+    Value v{};
+    v.type = TYPE_OBJECT;
+    v.object = c;
+    return v;
+}
+inline Value make_datatype(TypeId id) {
+    Value v{};
+    v.type = TYPE_DATATYPE;
+    v.datatype = id;
+    return v;
+}
+inline Value make_time(int64_t secs, int32_t nanos) {
+    Value v{};
+    v.type = TYPE_TIME;
+    v.time.secs = secs;
+    v.time.nanos = nanos;
+    return v;
+}
+inline Value make_money(int64_t units) {
+    Value v{};
+    v.type = TYPE_MONEY;
+    v.money = units;
+    return v;
+}
+Value make_image(int width, int height);
+
+// ---- truth and names ------------------------------------------------------------------
+
+// none and unset are false, a logic is itself, everything else is true.
+inline bool is_true(const Value& v) {
+    return v.type == TYPE_LOGIC ? v.logic : v.type > TYPE_UNSET;
+}
+
+// The datatype word of a TypeId, for example "integer!".
+const char* type_name(TypeId t);
+
+// Rounds half away from zero to a 64-bit integer (the rule wherever a decimal becomes whole).
+int64_t round_half_away(double d);
+
+// ---- day numbers ----------------------------------------------------------------------
+
+int64_t days_from_civil(int64_t year, unsigned month, unsigned day);
+void civil_from_days(int64_t days, int64_t* year, unsigned* month, unsigned* day);
+
+// ---- images ---------------------------------------------------------------------------
+
+struct Image {
+    int32_t width;     // at least 1
+    int32_t height;    // at least 1
+    uint8_t* pixels;   // width*height pixels of red, green, blue, transparency (0 opaque)
+};

@@ -1,0 +1,11 @@
+// The loader: a whole source text to a block, with the script header recognised and removed.
+#pragma once
+
+#include "core/value.h"
+
+// A new block of the values of text, header removed; when header is not null, the header
+// block is stored there (none when the text has no header). The block's line_end flag is set.
+Value load_text(const char* text, Value* header);
+// Reads a script file whole and loads it (header handed back when asked); raises
+// cannot-open with the path when the file cannot be read.
+Value load_script_file(const char* path, Value* header);

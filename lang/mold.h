@@ -1,0 +1,22 @@
+// Mold (source form) and form (human form) of every value, and the output natives on them.
+#pragma once
+
+#include <string>
+
+#include "core/series.h"
+
+// Appends the text of v to a text series; mold selects the source form.
+void mold_into(Series* out, const Value& v, bool mold);
+// A new string! value (initial capacity 32) holding the text of v.
+Value mold_to_string(const Value& v, bool mold);
+// The text of v as a C++ string (for diagnostics and error messages).
+std::string mold_text(const Value& v, bool mold);
+
+// natives
+void n_print(Value* result, Value* args, int count);
+void n_prin(Value* result, Value* args, int count);
+void n_probe(Value* result, Value* args, int count);
+void n_mold(Value* result, Value* args, int count);
+void n_form(Value* result, Value* args, int count);
+void n_reform(Value* result, Value* args, int count);
+void n_rejoin(Value* result, Value* args, int count);
