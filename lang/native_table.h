@@ -16,6 +16,9 @@ extern const NativeEntry native_table[NATIVE_COUNT];
 // The row of a name (exact comparison), or -1.
 int native_table_find(const char* name);
 
-// The routine of rows whose natives are not built yet: raises native-not-implemented with the
-// name of the native being called.
+// Every row names its routine by the fixed rule: "n_", then the native's name with "-" -> "_",
+// "?" -> "_q", "~" -> "_x" and "/" -> "_" (`equal?` is n_equal_q, `random/seed` n_random_seed);
+// rows that share a routine name it again. Routines are declared weak in the table file, so a
+// row whose unit does not define its routine yet has a null routine: it is registered with
+// its name and spec, and calling it raises native-not-implemented with its name.
 void native_not_built(Value* result, Value* args, int count);
