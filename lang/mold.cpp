@@ -15,9 +15,7 @@
 #include "core/intern.h"
 #include "core/limits.h"
 #include "core/state.h"
-
-// Declared by the evaluator; repeated here until its header lands.
-Value reduce_value(const Value& v);
+#include "lang/eval.h"
 
 // State of one top-level mold or form; reset when one starts. Nothing here evaluates, so the
 // series and contexts being written cannot change while they are written.
