@@ -112,7 +112,10 @@ Function* make_native_record(const Value& spec) {
 static Value invoke(Function* f, Value* args, int count) {
     if (f->is_routine) raise_error("native-not-implemented", f->name ? f->name->text : "?");
     if (f->is_native) {
-        if (f->native_index < 0 || !f->routine) raise_error("native-not-implemented", f->name ? f->name->text : "?");
+        // A native gets its routine from a table row (registration or the set-word rule), or,
+        // for the few support natives start-up registers outside the table, directly; a spec
+        // that never met a row has none.
+        if (!f->routine) raise_error("native-not-implemented", f->name ? f->name->text : "?");
         Function* previous = g.current_native;
         g.current_native = f;
         Value result{};
