@@ -76,10 +76,22 @@ static int total_cells(const Function* f) {
     return f->ref_cell[last] + 1 + f->ref_arg_counts[last];
 }
 
+// The chain a function made now with no bound word falls back to. When the current chain is
+// the frame of the innermost running call, that call is a function maker at work (func, does,
+// funct ... are script functions that call make function!): the new function belongs where the
+// maker was called from, so the chain that call started from is taken instead, repeatedly.
+// Words of the new body that name a slot of such a frame would have been bound to it already,
+// so only the maker's own arguments are kept from shadowing the caller's words.
+static Context* definition_chain() {
+    Context* chain = g.chain;
+    for (int i = g.call_depth - 1; i >= 0 && g.calls[i].frame == chain; i--) chain = g.calls[i].caller_chain;
+    return chain;
+}
+
 Function* make_function(const Value& spec, const Value& body) {
     Context* home = first_binding(body, 0);
     if (!home) home = first_binding(spec, 0);
-    if (!home) home = g.chain;
+    if (!home) home = definition_chain();
 
     Function* f = mem_new<Function>();
     f->native_index = -1;
@@ -109,6 +121,17 @@ Function* make_native_record(const Value& spec) {
 
 // ---- calling ---------------------------------------------------------------------------------
 
+static void push_running_call(Context* frame, Context* caller_chain) {
+    if (g.call_depth == g.call_capacity) {
+        int capacity = g.call_capacity ? g.call_capacity * 2 : 256;
+        RunningCall* grown = mem_new<RunningCall>(capacity);
+        for (int i = 0; i < g.call_depth; i++) grown[i] = g.calls[i];
+        g.calls = grown;
+        g.call_capacity = capacity;
+    }
+    g.calls[g.call_depth++] = RunningCall{frame, caller_chain};
+}
+
 static Value invoke(Function* f, Value* args, int count) {
     if (f->is_routine) raise_error("native-not-implemented", f->name ? f->name->text : "?");
     if (f->is_native) {
@@ -132,7 +155,10 @@ static Value invoke(Function* f, Value* args, int count) {
     for (int k = 0; k < count; k++) frame->values[f->cell_slot[k]] = args[k];
 
     Context* caller_chain = g.chain;
+    int depth = g.call_depth;
+    push_running_call(frame, caller_chain);
     Value result = is_any_block(f->body.type) ? do_series(f->body.series, f->body.index, frame) : make_none();
+    g.call_depth = depth;
     memcpy(frame->values, saved, sizeof(Value) * saved_count);
     ctx_truncate(frame, saved_count);
     g.chain = caller_chain;

@@ -1,5 +1,5 @@
 // Traps restore, after the try/catch, the state they saved on entry: the current chain, the
-// trap and catch depths, the current native. Kinds that are not theirs travel on.
+// trap and catch depths, the current native, the depth of running calls. Kinds that are not theirs travel on.
 #include "lang/trap.h"
 
 #include <strings.h>
@@ -23,15 +23,17 @@ struct Mark {
     int trap_depth;
     int catch_depth;
     Function* current_native;
+    int call_depth;
 };
 
-Mark mark_now() { return Mark{g.chain, g.trap_depth, g.catch_depth, g.current_native}; }
+Mark mark_now() { return Mark{g.chain, g.trap_depth, g.catch_depth, g.current_native, g.call_depth}; }
 
 void restore(const Mark& m) {
     g.chain = m.chain;
     g.trap_depth = m.trap_depth;
     g.catch_depth = m.catch_depth;
     g.current_native = m.current_native;
+    g.call_depth = m.call_depth;
 }
 
 // Blocks and parens are done; any other value is itself.
