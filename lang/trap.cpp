@@ -181,7 +181,29 @@ static void set_error_arg(ErrorRecord* r, int i, const Value& v) {
     }
 }
 
+// An error! value raised again: a record made by try (or by this native) as it is; an error
+// made from a string as the user error `message` with that text.
+[[noreturn]] static void raise_error_value(const Value& err) {
+    if (err.error.rec) {
+        ErrorRecord* r = mem_new<ErrorRecord>();
+        *r = *err.error.rec;
+        raise_prepared(r, r->arg[0], r->arg[1]);
+    }
+    if (err.error.text) {
+        std::string text(series_text(err.error.text, err.index));
+        ErrorRecord* r = mem_new<ErrorRecord>();
+        r->code = catalog_code(intern("user"), intern("message"));
+        r->type = "user";
+        r->id = "message";
+        r->arg[0] = keep_text(text);
+        r->arg_kind[0] = KIND_STRING;
+        raise_prepared(r, r->arg[0], nullptr);
+    }
+    raise_error(nullptr);
+}
+
 void n_raise_error(Value* result, Value* args, int count) {
+    if (args[0].type == TYPE_ERROR) raise_error_value(args[0]);
     const Value& category = args[0];
     const Value& id = args[1];
     if (!is_any_word(category.type)) raise_error("invalid-arg", mold_text(category, true).c_str());

@@ -22,6 +22,7 @@ void n_throw(Value* result, Value* args, int count);
 void n_disarm(Value* result, Value* args, int count);
 void n_error(Value* result, Value* args, int count);
 // raise-error type id args: raises the error of the catalog category `type` with `id` and up
-// to three arguments (one value or a block of them). Not a table row: start-up registers it
+// to three arguments (one value or a block of them); given an error! value instead of a
+// category, raises that error again. Not a table row: start-up registers it
 // for the script functions that raise errors by id (cause-error, throw-error ...).
 void n_raise_error(Value* result, Value* args, int count);
