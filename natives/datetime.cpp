@@ -74,7 +74,7 @@ Value datetime_now_at(int64_t epoch_seconds, const Value* refinements, int count
     Value d = datetime_date_from_days(local.day);
     if (set(NOW_DATE)) return d;
     d.date.secs = static_cast<int32_t>(local.secs);
-    d.date.zone = static_cast<int16_t>(zone_minutes);
+    d.date.zone = static_cast<decltype(d.date.zone)>(zone_minutes);
     d.date.has_time = true;
     return d;
 }
@@ -116,7 +116,7 @@ bool date_from_block(const Value& block, Value* out) {
     }
     if (n == 5) {
         if (cells[4].type != TYPE_TIME) return false;
-        d.date.zone = static_cast<int16_t>(cells[4].time.secs / 60);
+        d.date.zone = static_cast<decltype(d.date.zone)>(cells[4].time.secs / 60);
     }
     *out = d;
     return true;
