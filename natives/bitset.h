@@ -1,5 +1,6 @@
-// Bitsets: sets of the 256 byte values, used as character classes by find and parse. A bitset
-// holds a raw-byte series of 32 bytes; byte value c is bit (c & 7) of byte (c >> 3).
+// Bitsets: sets of the 256 byte values, used as character classes by find and parse, and the
+// set natives on two bitsets or two blocks. A bitset holds a raw-byte series of 32 bytes; byte
+// value c is bit (c & 7) of byte (c >> 3).
 #pragma once
 
 #include <cstdint>
@@ -27,4 +28,7 @@ Value bitset_to(const Value& spec);
 
 // natives
 void n_charset(Value* result, Value* args, int count);
-void n_bitset_q(Value* result, Value* args, int count);
+void n_union(Value* result, Value* args, int count);
+void n_intersect(Value* result, Value* args, int count);
+void n_difference(Value* result, Value* args, int count);
+void n_exclude(Value* result, Value* args, int count);
