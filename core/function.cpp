@@ -69,7 +69,7 @@ void function_parse_spec(Function* f, const Value& spec) {
         f->ref_cell[r] = static_cast<uint16_t>(cell);
         cell += 1 + f->ref_arg_counts[r];
     }
-    f->cell_count = static_cast<uint16_t>(cell > LIMIT_ARG_CELLS ? LIMIT_ARG_CELLS : cell);
+    f->cell_count = static_cast<uint16_t>(cell > uint32_t(LIMIT_ARG_CELLS) ? uint32_t(LIMIT_ARG_CELLS) : cell);
 }
 
 Function* function_clone(const Function* f) {

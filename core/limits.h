@@ -16,6 +16,7 @@ enum {
     LIMIT_ESCAPE_NAME = 14,     // characters inside a ^(...) escape
     LIMIT_TUPLE = 10,           // components of a tuple
     LIMIT_MOLD_OBJECTS = 64,    // objects tracked by the mold cycle guard
+    LIMIT_MOLD_DEPTH = 10000,   // nesting one mold writes: bounds its recursion on the machine stack
     LIMIT_FOREACH_WORDS = 32,   // words of one foreach
     LIMIT_FOR_PASSES = 1000000, // passes of `for` when no loop limit is set
 };

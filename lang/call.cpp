@@ -1,0 +1,320 @@
+// Making functions, gathering arguments at call sites, and the call itself.
+//
+// A call saves the frame's values and word count, stores the arguments, does the body with the
+// frame as the current chain and puts the saved values back, so recursion works with one frame
+// per function. Errors unwind without restoring the frame: abandoned frames keep their values.
+#include "lang/call.h"
+
+#include <alloca.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/context.h"
+#include "core/memory.h"
+#include "core/state.h"
+#include "lang/eval.h"
+#include "lang/native_table.h"
+
+// ---- binding ---------------------------------------------------------------------------
+
+static void bind_walk(Series* s, uint32_t from, Context* ctx, bool all, std::vector<Series*>* active) {
+    for (Series* seen : *active) {
+        if (seen == s) return;  // a block that contains itself is bound once
+    }
+    active->push_back(s);
+    for (uint32_t i = from; i < s->length; i++) {
+        Value& v = s->cells[i];
+        if (v.type == TYPE_WORD || v.type == TYPE_SET_WORD || v.type == TYPE_GET_WORD) {
+            if (all || ctx_find(ctx, v.word.sym) >= 0) v.word.binding = ctx;
+        } else if (is_any_block(v.type)) {
+            bind_walk(v.series, 0, ctx, all, active);
+        }
+    }
+    active->pop_back();
+}
+
+void bind_block(Series* s, uint32_t from, Context* ctx, bool all) {
+    std::vector<Series*> active;  // the series are reachable from s, so the collector sees them
+    bind_walk(s, from, ctx, all, &active);
+}
+
+// The binding of the first bound word, searching depth first; null when there is none.
+static Context* first_binding(const Value& v, int depth) {
+    if (!is_any_block(v.type) || depth > 64) return nullptr;
+    Series* s = v.series;
+    for (uint32_t i = v.index; i < s->length; i++) {
+        const Value& e = s->cells[i];
+        if (is_any_word(e.type) && e.word.binding) return e.word.binding;
+        if (is_any_block(e.type)) {
+            Value inner = e;
+            inner.index = 0;
+            if (Context* c = first_binding(inner, depth + 1)) return c;
+        }
+    }
+    return nullptr;
+}
+
+// ---- making functions ----------------------------------------------------------------------
+
+// The name of argument cell k in the layout of f.
+static Symbol* cell_name(const Function* f, int k) {
+    if (k < f->arg_count) return f->arg_names[k];
+    int ref_arg = 0;
+    for (int r = 0; r < f->ref_count; r++) {
+        if (k == f->ref_cell[r]) return f->ref_names[r];
+        if (k <= f->ref_cell[r] + f->ref_arg_counts[r]) return f->ref_arg_names[ref_arg + (k - f->ref_cell[r] - 1)];
+        ref_arg += f->ref_arg_counts[r];
+    }
+    return nullptr;
+}
+
+// Number of argument cells of f before the cut: plain, then a flag and the args per refinement.
+static int total_cells(const Function* f) {
+    if (f->ref_count == 0) return f->arg_count;
+    int last = f->ref_count - 1;
+    return f->ref_cell[last] + 1 + f->ref_arg_counts[last];
+}
+
+Function* make_function(const Value& spec, const Value& body) {
+    Context* home = first_binding(body, 0);
+    if (!home) home = first_binding(spec, 0);
+    if (!home) home = g.chain;
+
+    Function* f = mem_new<Function>();
+    f->native_index = -1;
+    function_parse_spec(f, spec);
+    f->body = body;
+    f->home = home;
+
+    int cells = total_cells(f);
+    Context* frame = ctx_new(home, static_cast<uint32_t>(cells + f->local_count + 1));
+    for (int k = 0; k < cells; k++) ctx_append(frame, cell_name(f, k), make_none());
+    for (int i = 0; i < f->local_count; i++) ctx_append(frame, f->local_names[i], make_none());
+    f->frame = frame;
+    f->cell_slot = static_cast<int32_t*>(mem_alloc_bytes(sizeof(int32_t) * (cells + 1)));
+    for (int k = 0; k < cells; k++) f->cell_slot[k] = ctx_find(frame, cell_name(f, k));
+
+    if (is_any_block(body.type)) bind_block(body.series, body.index, frame, false);
+    return f;
+}
+
+Function* make_native_record(const Value& spec) {
+    Function* f = mem_new<Function>();
+    f->is_native = true;
+    f->native_index = -1;
+    function_parse_spec(f, spec);
+    return f;
+}
+
+// ---- calling ---------------------------------------------------------------------------------
+
+static Value invoke(Function* f, Value* args, int count) {
+    if (f->is_routine) raise_error("native-not-implemented", f->name ? f->name->text : "?");
+    if (f->is_native) {
+        if (f->native_index < 0 || !f->routine) raise_error("native-not-implemented", f->name ? f->name->text : "?");
+        Function* previous = g.current_native;
+        g.current_native = f;
+        Value result{};
+        f->routine(&result, args, count);
+        g.current_native = previous;
+        return result;
+    }
+
+    check_stack();
+    Context* frame = f->frame;
+    uint32_t saved_count = frame->count;
+    Value* saved = static_cast<Value*>(alloca(sizeof(Value) * (saved_count + 1)));
+    memcpy(saved, frame->values, sizeof(Value) * saved_count);
+    for (int k = 0; k < count; k++) frame->values[f->cell_slot[k]] = args[k];
+
+    Context* caller_chain = g.chain;
+    Value result = is_any_block(f->body.type) ? do_series(f->body.series, f->body.index, frame) : make_none();
+    memcpy(frame->values, saved, sizeof(Value) * saved_count);
+    ctx_truncate(frame, saved_count);
+    g.chain = caller_chain;
+
+    if (g.pending_exit == EXIT_RETURN) {
+        g.pending_exit = EXIT_NONE;
+        result = g.exit_value;
+        g.exit_value = make_none();
+    }
+    return result;
+}
+
+static int cut(int cells) { return cells > LIMIT_ARG_CELLS ? LIMIT_ARG_CELLS : cells; }
+
+Value call_with_args(Function* f, const Value* args, int count) {
+    int cells = total_cells(f);
+    int room = cells > count ? cells : count;
+    Value* cellv = static_cast<Value*>(alloca(sizeof(Value) * (room + 1)));
+    memset(static_cast<void*>(cellv), 0, sizeof(Value) * (room + 1));
+    memcpy(static_cast<void*>(cellv), args, sizeof(Value) * count);
+    return invoke(f, cellv, cut(cells));
+}
+
+// One argument of the given kind from s at *pos; unset at the end of the block.
+static Value gather_one(uint8_t kind, Series* s, uint32_t* pos) {
+    if (*pos >= s->length) return make_unset();
+    if (kind == ARG_EVALUATED) return do_expression(s, pos);
+    Value v = s->cells[(*pos)++];
+    if (kind == ARG_LITERAL) {
+        if (v.type == TYPE_SET_WORD || v.type == TYPE_LIT_WORD) v.type = TYPE_WORD;
+        else if (v.type == TYPE_GET_WORD) v = word_value(v);
+    }
+    return v;
+}
+
+static Value evaluate_next(Series* s, uint32_t* pos) {
+    return *pos < s->length ? do_expression(s, pos) : make_unset();
+}
+
+static int row_of(const char* name) {
+    int row = native_table_find(name);
+    return row < 0 ? -2 : row;
+}
+
+// `do`: one expression; a function it yields is called with arguments from the block.
+static Value gather_do(Function* f, Series* s, uint32_t* pos) {
+    Value v = evaluate_next(s, pos);
+    if (v.type == TYPE_FUNCTION || v.type == TYPE_NATIVE) return call_gathered(v.func, s, pos);
+    return call_with_args(f, &v, 1);
+}
+
+// `make`: the type, then as many values as that type's construction takes.
+static Value gather_make(Function* f, Series* s, uint32_t* pos) {
+    Value args[4];
+    int n = 0;
+    args[n++] = evaluate_next(s, pos);
+    int more = 1;
+    if (args[0].type == TYPE_DATATYPE) {
+        switch (args[0].datatype) {
+            case TYPE_FUNCTION: more = 2; break;
+            case TYPE_ROUTINE: more = 3; break;
+            default: break;
+        }
+    }
+    for (int i = 0; i < more; i++) args[n++] = evaluate_next(s, pos);
+    if (args[0].type == TYPE_DATATYPE && *pos < s->length) {
+        const Value& next = s->cells[*pos];
+        bool fourth = false;
+        if (args[0].datatype == TYPE_FUNCTION) {
+            fourth = next.type == TYPE_PAREN || (next.type == TYPE_WORD && strcmp(next.word.sym->text, "make") == 0);
+        } else if (args[0].datatype == TYPE_STRUCT) {
+            fourth = true;
+        }
+        if (fourth) args[n++] = evaluate_next(s, pos);
+    }
+    return call_with_args(f, args, n);
+}
+
+Value call_gathered(Function* f, Series* s, uint32_t* pos) {
+    Symbol* refs[LIMIT_PATH_REFINEMENTS];
+    int ref_names = g.path_ref_count;
+    memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
+    g.path_ref_count = 0;
+
+    if (f->is_native) {
+        static const int row_do = row_of("do");
+        static const int row_make = row_of("make");
+        if (f->native_index == row_do) return gather_do(f, s, pos);
+        if (f->native_index == row_make) return gather_make(f, s, pos);
+    }
+
+    int cells = total_cells(f);
+    Value* args = static_cast<Value*>(alloca(sizeof(Value) * (cells + 1)));
+    memset(static_cast<void*>(args), 0, sizeof(Value) * (cells + 1));
+    for (int i = 0; i < f->arg_count; i++) args[i] = gather_one(f->arg_kinds[i], s, pos);
+
+    uint64_t marked = 0;
+    int first_arg_of[LIMIT_REFINEMENTS];
+    for (int r = 0, k = 0; r < f->ref_count; k += f->ref_arg_counts[r], r++) first_arg_of[r] = k;
+
+    for (int i = 0; i < ref_names; i++) {
+        int r = function_find_refinement(f, refs[i]);
+        if (r < 0 || (marked >> r & 1)) continue;
+        marked |= uint64_t(1) << r;
+        args[f->ref_cell[r]] = make_logic(true);
+        for (int j = 0; j < f->ref_arg_counts[r]; j++) args[f->ref_cell[r] + 1 + j] = evaluate_next(s, pos);
+    }
+    while (*pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
+        int r = function_find_refinement(f, s->cells[*pos].word.sym);
+        if (r < 0 || (marked >> r & 1)) break;
+        (*pos)++;
+        marked |= uint64_t(1) << r;
+        args[f->ref_cell[r]] = make_logic(true);
+        for (int j = 0; j < f->ref_arg_counts[r]; j++) {
+            args[f->ref_cell[r] + 1 + j] = gather_one(f->ref_arg_kinds[first_arg_of[r] + j], s, pos);
+        }
+    }
+    return invoke(f, args, cut(cells));
+}
+
+// ---- natives ---------------------------------------------------------------------------------
+
+static Value function_value(Function* f) {
+    Value v{};
+    v.type = TYPE_FUNCTION;
+    v.func = f;
+    return v;
+}
+
+void n_func(Value* result, Value* args, int count) {
+    *result = function_value(make_function(args[0], args[1]));
+}
+
+void n_does(Value* result, Value* args, int count) {
+    *result = function_value(make_function(make_block(1), args[0]));
+}
+
+void n_native(Value* result, Value* args, int count) {
+    Value v{};
+    v.type = TYPE_NATIVE;
+    v.func = make_native_record(args[0]);
+    *result = v;
+}
+
+void n_return(Value* result, Value* args, int count) {
+    g.pending_exit = EXIT_RETURN;
+    g.exit_value = args[0];
+    *result = make_none();
+}
+
+void n_exit(Value* result, Value* args, int count) {
+    g.pending_exit = EXIT_RETURN;
+    g.exit_value = make_none();
+    *result = make_none();
+}
+
+void n_infix(Value* result, Value* args, int count) {
+    *result = make_none();
+    if (!is_any_string(args[0].type) || args[1].type != TYPE_WORD) return;
+    Value* slot = ctx_resolve(g.chain, args[1].word.sym);
+    if (!slot) return;
+    Symbol* op = intern(series_text(args[0].series, args[0].index));
+    if (slot->type == TYPE_NATIVE) {
+        Function* copy = function_clone(slot->func);
+        copy->infix = true;
+        copy->name = op;
+        Value v = *slot;
+        v.func = copy;
+        ctx_put(g.chain, op, v);
+    } else if (slot->type == TYPE_FUNCTION) {
+        ctx_put(g.chain, op, *slot);
+    }
+}
+
+void n_apply(Value* result, Value* args, int count) {
+    if (!is_any_function(args[0].type) || !is_any_block(args[1].type)) {
+        *result = make_none();
+        return;
+    }
+    const Value& block = args[1];
+    uint32_t n = series_remaining(block);
+    if (n > 64) n = 64;
+    *result = call_with_args(args[0].func, block.series->cells + block.index, static_cast<int>(n));
+}
+
+void n_returns_first_arg(Value* result, Value* args, int count) { *result = count > 0 ? args[0] : make_none(); }
+
+void n_returns_none(Value* result, Value* args, int count) { *result = make_none(); }

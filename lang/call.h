@@ -1,0 +1,30 @@
+// Function values and calls: making functions from specs, gathering arguments at a call site,
+// and invoking natives and functions with their frames.
+#pragma once
+
+#include "core/function.h"
+#include "core/series.h"
+
+// A function! record made from a spec and a body (the body is bound to the frame in place).
+Function* make_function(const Value& spec, const Value& body);
+// A native! record made from a spec (native, action, op and routine): not attached to a row.
+Function* make_native_record(const Value& spec);
+// Calls f with arguments gathered from s after *pos (the function's word or path was just
+// consumed); advances *pos past the arguments.
+Value call_gathered(Function* f, Series* s, uint32_t* pos);
+// Calls f directly with prepared argument cells (missing cells read as none).
+Value call_with_args(Function* f, const Value* args, int count);
+// Binds every word!, set-word! and get-word! in a block (any depth of blocks, parens, paths)
+// whose name ctx holds to ctx; with all set, binds every such word whatever its name.
+void bind_block(Series* s, uint32_t from, Context* ctx, bool all);
+
+// natives
+void n_func(Value* result, Value* args, int count);
+void n_does(Value* result, Value* args, int count);
+void n_native(Value* result, Value* args, int count);
+void n_return(Value* result, Value* args, int count);
+void n_exit(Value* result, Value* args, int count);
+void n_infix(Value* result, Value* args, int count);
+void n_apply(Value* result, Value* args, int count);
+void n_returns_first_arg(Value* result, Value* args, int count);
+void n_returns_none(Value* result, Value* args, int count);

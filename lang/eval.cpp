@@ -1,0 +1,176 @@
+// The evaluator's walk: values, words, set-words and the infix lookahead.
+//
+// Invariants of this file:
+// 1. Never hold a Value* into a series or a context across anything that can evaluate: a
+//    script can append to the block being walked or to the context being read, and growth
+//    moves storage. Hold the series and an index, and copy cells out before evaluating.
+// 2. Nothing here restores state on the way out of an error; traps do (see lang/trap.cpp).
+// 3. A pending exit (break, return, exit) stops every block walk after its current expression.
+#include "lang/eval.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/state.h"
+#include "lang/call.h"
+#include "lang/mold.h"
+#include "lang/native_table.h"
+#include "lang/path.h"
+
+Value* word_slot(const Value& word, Context** found_in) {
+    return ctx_resolve(word.word.binding ? word.word.binding : g.chain, word.word.sym, found_in);
+}
+
+Value word_value(const Value& word) {
+    Value* slot = word_slot(word);
+    if (!slot) raise_error("not-defined", word.word.sym->text);
+    return *slot;
+}
+
+void word_store(const Value& word, const Value& v) {
+    Context* bound = word.word.binding;
+    if (bound) {
+        ctx_put(bound, word.word.sym, v);
+        return;
+    }
+    Value* slot = ctx_resolve(g.chain, word.word.sym);
+    if (slot) {
+        *slot = v;
+    } else {
+        ctx_append(g.global, word.word.sym, v);
+    }
+}
+
+void loop_var_store(const Value& word, const Value& v) {
+    Context* start = word.word.binding ? word.word.binding : g.chain;
+    Value* slot = ctx_resolve(start, word.word.sym);
+    if (slot) {
+        *slot = v;
+    } else {
+        ctx_append(start, word.word.sym, v);
+    }
+}
+
+// "** not-defined 'name' idx=.. len=.. root?=.. near: ..." on standard error.
+static void not_defined_diagnostic(const Value& word, Series* s, uint32_t pos) {
+    fflush(stdout);
+    fprintf(stderr, "** not-defined '%s' idx=%u len=%u root?=%d near:", word.word.sym->text, pos, s->length,
+            ctx_find(g.global, word.word.sym) >= 0 ? 1 : 0);
+    int64_t from = static_cast<int64_t>(pos) - 6;
+    if (from < 0) from = 0;
+    for (int64_t i = from; i <= static_cast<int64_t>(pos) + 5 && i < s->length; i++) {
+        fprintf(stderr, " %s", mold_text(s->cells[i], true).c_str());
+    }
+    fputc('\n', stderr);
+}
+
+// The set-word rule: attaches native-table rows and names functions, then stores.
+static void set_word_assign(const Value& word, const Value& v) {
+    if (g.settrace) {
+        const char* name = word.word.sym->text;
+        if (strcmp(name, "facet-words") == 0 || strcmp(name, "vid-words") == 0 || strcmp(name, "track") == 0) {
+            fprintf(stderr, "SET %s wc=%p Current=%p Root=%p\n", name, static_cast<void*>(word.word.binding),
+                    static_cast<void*>(g.chain), static_cast<void*>(g.global));
+        }
+    }
+    if (v.type == TYPE_NATIVE && v.func->native_index < 0 && !v.func->is_routine) {
+        int row = native_table_find(word.word.sym->text);
+        Function* f = v.func;
+        f->name = word.word.sym;
+        if (row >= 0) {
+            f->native_index = row;
+            f->routine = native_table[row].routine ? native_table[row].routine : native_not_built;
+        }
+    } else if (v.type == TYPE_FUNCTION && !v.func->name) {
+        v.func->name = word.word.sym;
+    }
+    word_store(word, v);
+}
+
+Value do_value(Series* s, uint32_t* pos) {
+    if (*pos >= s->length) return make_unset();
+    g.eval_block = s;
+    g.eval_index = *pos;
+    Value v = s->cells[(*pos)++];
+    switch (v.type) {
+        case TYPE_WORD: {
+            Value* slot = word_slot(v);
+            if (!slot) {
+                not_defined_diagnostic(v, s, *pos);
+                raise_error("not-defined", v.word.sym->text);
+            }
+            if (is_any_function(slot->type)) return call_gathered(slot->func, s, pos);
+            return *slot;
+        }
+        case TYPE_SET_WORD: {
+            Value value = *pos < s->length ? do_expression(s, pos) : make_unset();
+            set_word_assign(v, value);
+            return value;
+        }
+        case TYPE_GET_WORD: return word_value(v);
+        case TYPE_LIT_WORD: v.type = TYPE_WORD; return v;
+        case TYPE_PAREN: return do_series(v.series, v.index, g.chain);
+        case TYPE_PATH: return path_evaluate(v, s, pos);
+        case TYPE_SET_PATH: return path_set(v, s, pos);
+        case TYPE_GET_PATH: return path_get(v);
+        default: return v;  // lit-paths and every other value evaluate to themselves
+    }
+}
+
+Value do_expression(Series* s, uint32_t* pos) {
+    Value left = do_value(s, pos);
+    while (*pos < s->length) {
+        const Value& next = s->cells[*pos];
+        if (next.type != TYPE_WORD) break;
+        // Operators are found through the current chain, not the word's own binding.
+        Value* slot = ctx_resolve(g.chain, next.word.sym);
+        if (!slot || slot->type != TYPE_NATIVE || !slot->func->infix) break;
+        Function* op = slot->func;
+        (*pos)++;
+        Value operands[2] = {left, do_value(s, pos)};
+        left = call_with_args(op, operands, 2);
+    }
+    return left;
+}
+
+Value do_series(Series* s, uint32_t index, Context* ctx) {
+    check_stack();
+    Context* saved = g.chain;
+    g.chain = ctx;
+    Value result = make_unset();
+    uint32_t pos = index;
+    while (pos < s->length && g.pending_exit == EXIT_NONE) result = do_expression(s, &pos);
+    g.chain = saved;
+    return result;
+}
+
+Value do_block(const Value& block, Context* ctx) { return do_series(block.series, block.index, ctx); }
+
+Value reduce_value(const Value& v) {
+    if (v.type != TYPE_BLOCK && v.type != TYPE_PAREN) return v;
+    Series* s = v.series;
+    Value out = make_block(series_remaining(v) + 1);
+    uint32_t pos = v.index;
+    while (pos < s->length && g.pending_exit == EXIT_NONE) series_append_value(out.series, do_expression(s, &pos));
+    return out;
+}
+
+Value simple_evaluate(const Value& v) {
+    switch (v.type) {
+        case TYPE_WORD:
+        case TYPE_GET_WORD: return word_value(v);
+        case TYPE_LIT_WORD: {
+            Value w = v;
+            w.type = TYPE_WORD;
+            return w;
+        }
+        case TYPE_PAREN: return do_series(v.series, v.index, g.chain);
+        default: return v;
+    }
+}
+
+Value do_one(const Value& v) {
+    Series* s = series_new(KIND_VALUES, 1);
+    series_append_value(s, v);
+    return do_series(s, 0, g.chain);
+}

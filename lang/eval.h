@@ -1,0 +1,34 @@
+// The evaluator: walks a block from left to right, one expression at a time, with infix
+// lookahead; words are looked up when they are evaluated.
+#pragma once
+
+#include "core/context.h"
+#include "core/series.h"
+
+// Evaluates a block (or paren) from its index to its end with ctx as the current chain;
+// the value of the last expression, or unset for an empty block. Stops early while an exit
+// is pending. The chain is restored on the normal path only (traps restore it on errors).
+Value do_block(const Value& block, Context* ctx);
+Value do_series(Series* s, uint32_t index, Context* ctx);
+// One expression at *pos with infix lookahead; advances *pos past it.
+Value do_expression(Series* s, uint32_t* pos);
+// Exactly one value at *pos (no infix lookahead); advances *pos.
+Value do_value(Series* s, uint32_t* pos);
+// A block or paren: a new block of the value of each expression. Other values: themselves.
+Value reduce_value(const Value& v);
+// The value of a single value taken alone: words looked up (not called), lit-words become
+// words, parens done; everything else is itself.
+Value simple_evaluate(const Value& v);
+// Evaluates a single value as if it were the only element of a block.
+Value do_one(const Value& v);
+
+// The slot a word resolves to (its binding, else the current chain), or null.
+Value* word_slot(const Value& word, Context** found_in = nullptr);
+// The value of a word; raises not-defined (without the diagnostic line) when unresolvable.
+Value word_value(const Value& word);
+// Stores through a set-word the way evaluation does: a bound word into its binding context
+// alone, an unbound one into the first slot along the current chain, else the global context.
+void word_store(const Value& word, const Value& v);
+// Stores a loop variable: bound words from their binding through the parents (appended to the
+// binding context when absent), unbound ones along the current chain (else its first context).
+void loop_var_store(const Value& word, const Value& v);

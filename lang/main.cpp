@@ -1,0 +1,45 @@
+// The program entry: runs the interpreter on a thread with a large stack, so deep recursion
+// reaches the evaluator's depth check long before the machine stack runs out.
+#include <gc/gc.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/state.h"
+#include "lang/boot.h"
+#include "lang/entry.h"
+
+struct EntryArgs {
+    int argc;
+    char** argv;
+    int status;
+};
+
+static void* interpreter_thread(void* p) {
+    EntryArgs* a = static_cast<EntryArgs*>(p);
+    char base;
+    g.stack_base = &base;
+    boot_environment();
+    a->status = entry_run(a->argc, a->argv);
+    fflush(stdout);
+    return nullptr;
+}
+
+int main(int argc, char** argv) {
+    memory_init();
+    GC_allow_register_threads();
+    EntryArgs args{argc, argv, 0};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, INTERPRETER_STACK_BYTES);
+    pthread_t thread;
+    if (pthread_create(&thread, &attr, interpreter_thread, &args) != 0) {
+        fputs("** cannot start the interpreter thread\n", stderr);
+        return 1;
+    }
+    pthread_join(thread, nullptr);
+    return args.status;
+}

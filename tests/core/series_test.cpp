@@ -1,0 +1,47 @@
+// Series storage: growth by doubling and the text terminator, which scripts cannot observe.
+#include "core/series.h"
+
+#include <gtest/gtest.h>
+
+#include "core/memory.h"
+
+TEST(Series, CapacityZeroBecomesOneAndDoubles) {
+    memory_init();
+    Series* s = series_new(KIND_VALUES, 0);
+    EXPECT_EQ(s->capacity, 1u);
+    uint32_t seen[6];
+    for (int i = 0; i < 5; i++) {
+        series_append_value(s, make_integer(i));
+        seen[i] = s->capacity;
+    }
+    EXPECT_EQ(seen[1], 2u);  // 2nd element
+    EXPECT_EQ(seen[2], 4u);  // 3rd element
+    EXPECT_EQ(seen[4], 8u);  // 5th element
+    EXPECT_EQ(s->cells[4].integer, 4);
+}
+
+TEST(Series, TextStaysTerminatedThroughInsertAndRemove) {
+    memory_init();
+    Series* s = series_new(KIND_TEXT, 2);
+    series_append_text(s, "abcdef");
+    series_insert_byte(s, 0, 'X');
+    EXPECT_STREQ(series_text(s), "Xabcdef");
+    series_remove(s, 2, 100);
+    EXPECT_STREQ(series_text(s), "Xa");
+    series_remove(s, 5, 1);  // past the end: nothing happens
+    series_remove(s, 0, 0);
+    EXPECT_EQ(s->length, 2u);
+    series_insert_byte(s, 99, 'Z');  // clamped to the end
+    EXPECT_STREQ(series_text(s), "XaZ");
+}
+
+TEST(Series, InsertSpanMovesTail) {
+    memory_init();
+    Series* s = series_new(KIND_VALUES, 1);
+    for (int i = 0; i < 3; i++) series_append_value(s, make_integer(i));
+    Value two[2] = {make_integer(10), make_integer(11)};
+    series_insert_span(s, 1, two, 2);
+    ASSERT_EQ(s->length, 5u);
+    int64_t want[] = {0, 10, 11, 1, 2};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(s->cells[i].integer, want[i]);
+}
