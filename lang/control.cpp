@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/context.h"
 #include "core/state.h"
 #include "lang/call.h"
 #include "lang/eval.h"
@@ -206,18 +205,6 @@ void n_break(Value* result, Value* args, int count) {
 }
 
 // ---- other evaluation natives -------------------------------------------------------------
-
-// A port is an object whose field __port holds true.
-static bool is_port_object(const Value& v) {
-    static Symbol* const port_field = intern("__port");
-    if (v.type != TYPE_OBJECT) return false;
-    int32_t slot = ctx_find(v.object, port_field);
-    return slot >= 0 && v.object->values[slot].type == TYPE_LOGIC && v.object->values[slot].logic;
-}
-
-void n_type_q(Value* result, Value* args, int count) {
-    *result = make_datatype(is_port_object(args[0]) ? TYPE_PORT : args[0].type);
-}
 
 void n_new_line_q(Value* result, Value* args, int count) { *result = make_logic(false); }
 

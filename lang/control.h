@@ -1,5 +1,6 @@
 // Conditionals and block evaluation: if, either, unless, case, switch, all, any, do, reduce,
-// compose, collect and keep, break, and the small evaluation natives. Loops are in lang/loop.
+// compose, collect and keep, break, and the small evaluation natives (type? is with the type
+// tests). Loops are in lang/loop.
 #pragma once
 
 #include "core/value.h"
@@ -22,6 +23,5 @@ void n_compose(Value* result, Value* args, int count);
 void n_collect(Value* result, Value* args, int count);
 void n_keep(Value* result, Value* args, int count);
 void n_break(Value* result, Value* args, int count);
-void n_type_q(Value* result, Value* args, int count);
 void n_new_line_q(Value* result, Value* args, int count);
 void n_script_q(Value* result, Value* args, int count);
