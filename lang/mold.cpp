@@ -458,8 +458,9 @@ static void write_error(Series* out, const Value& v) {
     put(out, "make error! [");
     bool first = true;
     for (const char* name : shown) {
-        const Value& field = fields->values[ctx_find(fields, intern(name))];
-        if (field.type == TYPE_NONE) continue;
+        int32_t slot = ctx_find(fields, intern(name));
+        if (slot < 0 || fields->values[slot].type == TYPE_NONE) continue;
+        const Value& field = fields->values[slot];
         if (!first) put_char(out, ' ');
         first = false;
         put(out, name);
