@@ -5,12 +5,10 @@
 #include "core/error.h"
 #include "core/series.h"
 #include "lang/mold.h"
+#include "lang/object.h"
 #include "natives/convert.h"
 #include "natives/handoff.h"
 #include "natives/series.h"
-
-// The object machinery: a new object from a spec block, with a prototype or without one.
-Value make_object_from(Context* prototype_or_null, const Value& spec);
 
 // Room reserved for a new empty series asked for by an integer spec; the series grows past it
 // on demand, so a huge request costs nothing until it is filled.
@@ -148,7 +146,7 @@ static Value make_with_datatype(TypeId t, const Value& type, const Value& spec) 
         if (spec.type == TYPE_BLOCK) return spec;
         if (spec.type == TYPE_INTEGER) return new_empty(t, spec);
         return holding(spec);
-    case TYPE_OBJECT: return make_object_from(nullptr, spec);
+    case TYPE_OBJECT: return object_make(nullptr, spec);
     case TYPE_TIME:
         if (spec.type == TYPE_TIME) return spec;
         return spec.type == TYPE_BLOCK || spec.type == TYPE_PAREN ? time_from_block(spec) : make_time(0, 0);
@@ -173,7 +171,7 @@ static Value make_with_datatype(TypeId t, const Value& type, const Value& spec) 
 // new empty series of its type; any other example is returned as it is.
 static Value make_from_example(const Value& example, const Value& spec) {
     switch (example.type) {
-    case TYPE_OBJECT: return make_object_from(example.object, spec);
+    case TYPE_OBJECT: return object_make(example.object, spec);
     case TYPE_STRING:
     case TYPE_BINARY:
     case TYPE_BLOCK:

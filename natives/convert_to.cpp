@@ -10,13 +10,11 @@
 #include "core/memory.h"
 #include "core/state.h"
 #include "lang/mold.h"
+#include "lang/object.h"
 #include "lang/scan.h"
 #include "natives/convert.h"
 #include "natives/handoff.h"
 #include "natives/series.h"
-
-// The object machinery: a new object from a spec block, with a prototype or without one.
-Value make_object_from(Context* prototype_or_null, const Value& spec);
 
 // A new value of type t holding the formed text of spec (for a string: its text).
 static Value formed(TypeId t, const Value& spec) {
@@ -128,7 +126,7 @@ static Value to_datatype(const Value& spec) {
 }
 
 static Value to_object(const Value& spec) {
-    return make_object_from(nullptr, spec.type == TYPE_BLOCK ? spec : make_block());
+    return object_make(nullptr, spec.type == TYPE_BLOCK ? spec : make_block());
 }
 
 static Value to_bitset(const Value& spec) {
