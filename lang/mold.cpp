@@ -110,22 +110,28 @@ static void put_fraction(Series* out, int64_t nanos) {
     put(out, digits);
 }
 
-// Time arithmetic may leave the nanoseconds outside 0..999999999 or negative; the magnitude
-// is seconds plus nanoseconds with the sign of the seconds, normalised here before writing.
+// A time is normally its seconds with the nanoseconds added to their magnitude (the sign of the
+// seconds is the sign of the time, as the scanner makes it). Field-by-field arithmetic may leave
+// the nanoseconds at a billion or more, or negative; negative ones count with their own sign.
 static void put_time(Series* out, const Value& v) {
     const __int128 billion = 1000000000;
-    bool negative = v.time.secs < 0;
-    __int128 magnitude = (negative ? -static_cast<__int128>(v.time.secs) : v.time.secs) * billion + v.time.nanos;
-    if (magnitude < 0) {
-        negative = !negative;
-        magnitude = -magnitude;
+    __int128 secs = v.time.secs;
+    bool negative;
+    __int128 magnitude;
+    if (v.time.nanos >= 0) {
+        negative = secs < 0;
+        magnitude = (negative ? -secs : secs) * billion + v.time.nanos;
+    } else {
+        __int128 total = secs * billion + v.time.nanos;
+        negative = total < 0;
+        magnitude = negative ? -total : total;
     }
     if (negative) put_char(out, '-');
     if (magnitude == 0) {
         put(out, "0:00");
         return;
     }
-    __int128 secs = magnitude / billion;
+    secs = magnitude / billion;
     int64_t nanos = static_cast<int64_t>(magnitude % billion);
     int64_t hours = static_cast<int64_t>(secs / 3600);
     int minutes = static_cast<int>(secs / 60 % 60);
