@@ -45,9 +45,13 @@ static void put_char(Series* out, uint8_t c) { series_append_byte(out, c); }
     if (n > 0) series_append_bytes(out, buffer, static_cast<uint32_t>(n < 95 ? n : 95));
 }
 
+static void put_indent(Series* out) {
+    for (int i = 0; i < writer.depth; i++) put(out, "    ");
+}
+
 static void put_indented_line(Series* out) {
     put_char(out, '\n');
-    for (int i = 0; i < writer.depth; i++) put(out, "    ");
+    put_indent(out);
 }
 
 // One character in its escaped source form.
@@ -392,11 +396,8 @@ static void write_port(Series* out, Context* c, bool mold) {
     for (Symbol* name : fields) {
         int32_t slot = ctx_find(c, name);
         if (slot < 0) continue;
-        if (mold || !first) {
-            put_indented_line(out);
-        } else {
-            for (int i = 0; i < writer.depth; i++) put(out, "    ");
-        }
+        if (mold || !first) put_char(out, '\n');
+        put_indent(out);
         first = false;
         put(out, name->text);
         put(out, ": ");
