@@ -105,9 +105,12 @@ bool compare_equal(const Value& a, const Value& b, bool strict) {
     return false;
 }
 
+// Series values may be of different types and still the same (as-string and as-binary make a
+// string and a binary share one series).
+static bool has_shared_series(TypeId t) { return is_string_like(t) || t == TYPE_BLOCK || t == TYPE_PAREN; }
+
 bool compare_same(const Value& a, const Value& b) {
-    bool shared_kind = is_string_like(a.type) || a.type == TYPE_BLOCK || a.type == TYPE_PAREN;
-    if (shared_kind && a.type == b.type) return a.series == b.series && a.index == b.index;
+    if (has_shared_series(a.type) && has_shared_series(b.type)) return a.series == b.series && a.index == b.index;
     return compare_equal(a, b, true);
 }
 
