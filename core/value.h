@@ -96,7 +96,7 @@ struct Value {
             int64_t day;     // day number, 0 = 1-Jan-1970, proleptic Gregorian
             int32_t secs;    // seconds since midnight
             int32_t nanos;   // nanoseconds of the second
-            int16_t zone;    // zone offset in minutes
+            int32_t zone;    // zone offset in minutes (a colon-less zone reads as hours, so it can be large)
             bool has_time;   // the date carries a time of day
         } date;
         int64_t money;  // count of ten-thousandths

@@ -9,3 +9,7 @@ Value load_text(const char* text, Value* header);
 // Reads a script file whole and loads it (header handed back when asked); raises
 // cannot-open with the path when the file cannot be read.
 Value load_script_file(const char* path, Value* header);
+
+// load source: a string or binary is loaded as text, a file as a script file (header removed);
+// a block of exactly one value gives that value; any other value is returned as it is.
+void n_load(Value* result, Value* args, int count);

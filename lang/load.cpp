@@ -1,0 +1,99 @@
+// The loader: whole texts and script files to blocks with the script header removed, and the
+// `load` native on top of them.
+#include "lang/load.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/error.h"
+#include "core/function.h"
+#include "core/intern.h"
+#include "core/series.h"
+#include "core/state.h"
+#include "lang/scan.h"
+
+Value load_text(const char* text, Value* header) {
+    Value block = make_block();
+    const char* p = text;
+    for (;;) {
+        Value v = scan_value(&p);
+        if (v.type == TYPE_UNSET) break;  // the end of the text, or a stray closer
+        series_append_value(block.series, v);
+    }
+    Series* s = block.series;
+    s->line_end = true;
+    bool has_header = s->length > 1 && s->cells[0].type == TYPE_WORD &&
+                      same_name(s->cells[0].word.sym, intern("zavik")) && s->cells[1].type == TYPE_BLOCK;
+    if (header) *header = has_header ? s->cells[1] : make_none();
+    if (has_header) series_remove(s, 0, 2);
+    return block;
+}
+
+Value load_script_file(const char* path, Value* header) {
+    FILE* f = fopen(path, "rb");
+    if (!f) raise_error("cannot-open", path);
+    std::string text;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    bool failed = ferror(f) != 0;  // a directory opens but cannot be read
+    fclose(f);
+    if (failed) raise_error("cannot-open", path);
+    return load_text(text.c_str(), header);
+}
+
+// ---- the load native --------------------------------------------------------------------
+
+// Whether the refinement `name` of the running native is set. Its cell is looked up in the
+// native's own record, since the boot spec that names the native fixes the refinement order.
+static bool refinement_set(const Value* args, int count, const char* name) {
+    const Function* f = g.current_native;
+    if (!f) return false;
+    int r = function_find_refinement(f, intern(name));
+    if (r < 0 || f->ref_cell[r] >= count) return false;
+    return is_true(args[f->ref_cell[r]]);
+}
+
+// The characters or bytes of a string, binary or file from its index.
+static std::string text_from_index(const Value& v) {
+    uint32_t n = series_remaining(v);
+    return n ? std::string(series_text(v.series, v.index), n) : std::string();
+}
+
+// Loaded text: the block, or its only value when it holds exactly one.
+static Value single_or_block(const Value& block) {
+    return block.series->length == 1 ? block.series->cells[0] : block;
+}
+
+void n_load(Value* result, Value* args, int count) {
+    const Value source = args[0];
+    bool text_source = source.type == TYPE_STRING || source.type == TYPE_FILE;
+    if (text_source && refinement_set(args, count, "library")) {
+        raise_error("native-not-implemented", "load/library");
+    }
+    switch (source.type) {
+        case TYPE_STRING:
+            *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
+            return;
+        case TYPE_BINARY:
+            // Image and sound data are not recognised yet: the bytes are loaded as text.
+            *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
+            return;
+        case TYPE_URL:
+            raise_error("native-not-implemented", "load url");
+        case TYPE_FILE: {
+            std::string path = text_from_index(source);
+            struct stat info;
+            if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+                raise_error("native-not-implemented", "load directory");
+            }
+            *result = single_or_block(load_script_file(path.c_str(), nullptr));
+            return;
+        }
+        default:
+            *result = source;
+            return;
+    }
+}
