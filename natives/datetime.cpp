@@ -61,8 +61,8 @@ Value datetime_now_at(int64_t epoch_seconds, const Value* refinements, int count
     int64_t zone_minutes = 0;
     if (!utc) {
         ClockFields universal = break_down(t, true);
-        int64_t difference = (local.day * SECONDS_PER_DAY + local.secs) - (universal.day * SECONDS_PER_DAY + universal.secs);
-        zone_minutes = difference / 60;
+        int64_t local_seconds = local.day * SECONDS_PER_DAY + local.secs;
+        zone_minutes = (local_seconds - (universal.day * SECONDS_PER_DAY + universal.secs)) / 60;
     }
     if (set(NOW_YEAR)) return make_integer(local.year);
     if (set(NOW_MONTH)) return make_integer(local.month);
