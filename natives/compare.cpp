@@ -35,7 +35,6 @@ static bool equal_cells(const Value& a, const Value& b, bool strict) {
     if (a.series == b.series && a.index == b.index) return true;
     check_stack();
     for (uint32_t i = 0; i < n; i++) {
-        // Re-read the cells each time: nothing here evaluates, but the series stay the owners.
         if (!compare_equal(a.series->cells[a.index + i], b.series->cells[b.index + i], strict)) return false;
     }
     return true;
