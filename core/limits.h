@@ -25,3 +25,7 @@ enum {
 // thread is created with more than this so the check always fires before the guard page.
 constexpr long LIMIT_STACK_BYTES = 900L * 1024 * 1024;
 constexpr long INTERPRETER_STACK_BYTES = 1024L * 1024 * 1024;
+
+// Bytes decompress may produce: a small hostile stream can declare or inflate to far more
+// than it holds, so the output stops growing here and the result is none.
+constexpr long LIMIT_INFLATE_BYTES = 1L << 30;

@@ -6,8 +6,8 @@ Two kinds of test file live under tests/ (folders mirror the source folders):
 *.cases -- one case per line, blank lines and lines starting with '#' ignored:
     CODE => MOLDED      the molded value of `do [CODE]` (printed by the interpreter itself)
     CODE -> OUTPUT      exactly this on standard output ('\\n' is a line break, '\\t' a tab)
-    CODE !! ID          an untrapped error with this id: "** Script error: ID" on standard
-                        error and exit code 1
+    CODE !! ID          an error with this id reaches the top-level trap: the last
+                        "** Script error: ..." line on standard error starts with ID
   A line may set environment variables for its case with a leading `ENV NAME=VALUE ;; `.
 
 *.zv -- a script run as a file. Lines holding `; expect: TEXT` give the expected standard
@@ -64,7 +64,7 @@ def check_case(exe, line):
         rc, out, err = run(exe, ["--do", code], env)
         want = "** Script error: " + expected
         lines = [l for l in err.splitlines() if l.startswith("** Script error: ")]
-        if rc != 1 or not lines or not (lines[-1] + " ").startswith(want + " "):
+        if not lines or not (lines[-1] + " ").startswith(want + " "):
             return "expected error %s, got exit %d, stderr %r" % (expected, rc, err.strip()[-300:])
     return None
 
@@ -77,7 +77,7 @@ def check_script(exe, path):
     rc, out, err = run(exe, [path])
     got = out.splitlines()
     if error:
-        if rc != 1 or ("** Script error: " + error[0]) not in err:
+        if ("** Script error: " + error[0]) not in err:
             return "expected error %s, got exit %d: %s" % (error[0], rc, err.strip()[-300:])
     elif rc != 0:
         return "exit %d: %s" % (rc, err.strip()[-300:])

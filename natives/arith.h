@@ -1,0 +1,60 @@
+// The arithmetic dispatcher behind add, subtract, multiply, divide, remainder and power, and the
+// numeric helpers the other scalar natives share.
+#pragma once
+
+#include <cstdint>
+
+#include "core/value.h"
+
+// Operation codes of the dispatcher, one character each.
+enum ArithOp : char {
+    ARITH_ADD = '+',
+    ARITH_SUBTRACT = '-',
+    ARITH_MULTIPLY = '*',
+    ARITH_DIVIDE = '/',
+    ARITH_REMAINDER = '%',
+    ARITH_POWER = 'p',
+};
+
+// a op b over every supported pair of types. Raises cannot-use (naming the operation and the
+// offending type) for any other pair and divide-by-zero where a zero divisor is not defined.
+// `for` steps its counter with this too.
+Value arith_apply(int op, const Value& a, const Value& b);
+
+// "add", "subtract" ... for an operation code; "arithmetic" for any other code.
+const char* arith_op_name(int op);
+
+// Integer arithmetic that keeps the low 64 bits of the two's-complement result.
+inline int64_t arith_wrap_add(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+inline int64_t arith_wrap_sub(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+inline int64_t arith_wrap_mul(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
+inline int64_t arith_wrap_neg(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
+
+// A double made a 64-bit integer toward zero; NaN and values out of range give the most
+// negative integer, as the hardware conversion does.
+int64_t arith_trunc(double d);
+
+// The number (integer or decimal) as a double.
+inline double arith_number(const Value& v) {
+    return v.type == TYPE_INTEGER ? static_cast<double>(v.integer) : v.decimal;
+}
+
+// The first 64-bit payload word of a scalar value read as a signed integer (integer, money, a
+// time's seconds, a date's day number, a pair's x, a tuple's first eight bytes, a char's code,
+// a logic, a datatype's id). Values whose payload is a reference (series, objects, functions,
+// images ...) give 0: their addresses mean nothing to a script.
+int64_t arith_payload_word(const Value& v);
+
+// natives
+void n_add(Value* result, Value* args, int count);
+void n_subtract(Value* result, Value* args, int count);
+void n_multiply(Value* result, Value* args, int count);
+void n_divide(Value* result, Value* args, int count);
+void n_remainder(Value* result, Value* args, int count);
+void n_power(Value* result, Value* args, int count);

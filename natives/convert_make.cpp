@@ -1,0 +1,186 @@
+// make with a datatype (other than object! and function!, which the make native handles
+// itself) or with an example value. Datatypes whose make builds nothing return the datatype.
+#include <algorithm>
+
+#include "core/error.h"
+#include "core/series.h"
+#include "lang/mold.h"
+#include "lang/object.h"
+#include "natives/convert.h"
+#include "natives/handoff.h"
+#include "natives/series.h"
+
+// Room reserved for a new empty series asked for by an integer spec; the series grows past it
+// on demand, so a huge request costs nothing until it is filled.
+static uint32_t reserve_for(const Value& spec) {
+    if (spec.type != TYPE_INTEGER) return 1;
+    return static_cast<uint32_t>(std::clamp<int64_t>(spec.integer, 1, 1 << 20));
+}
+
+static Value new_empty(TypeId t, const Value& spec) {
+    SeriesKind kind = t == TYPE_BINARY ? KIND_BYTES : t == TYPE_BLOCK || t == TYPE_PAREN ? KIND_VALUES : KIND_TEXT;
+    return make_series(t, series_new(kind, reserve_for(spec)));
+}
+
+static Value formed(TypeId t, const Value& spec) {
+    Value v = mold_to_string(spec, false);
+    v.type = t;
+    return v;
+}
+
+static Value holding(const Value& spec) {
+    Value block = make_block(1);
+    series_append_value(block.series, spec);
+    return block;
+}
+
+// Hours, minutes and seconds from the first three elements of a block.
+static Value time_from_block(const Value& block) {
+    if (series_remaining(block) < 3) return make_time(0, 0);
+    const Value* e = block.series->cells + block.index;
+    int64_t secs = convert_element_number(e[0]) * 3600 + convert_element_number(e[1]) * 60 +
+                   convert_element_number(e[2]);
+    return make_time(secs, 0);
+}
+
+// ---- images --------------------------------------------------------------------------------
+
+// Pixels a made image may hold (1 GiB of pixel data); larger sizes raise out-of-range.
+constexpr int64_t MAX_IMAGE_PIXELS = int64_t{1} << 28;
+
+static Value blank_image(int64_t width, int64_t height) {
+    width = std::max<int64_t>(width, 1);
+    height = std::max<int64_t>(height, 1);
+    if (width > MAX_IMAGE_PIXELS || height > MAX_IMAGE_PIXELS || width * height > MAX_IMAGE_PIXELS) {
+        raise_error("out-of-range", "image!");
+    }
+    return make_image(static_cast<int>(width), static_cast<int>(height));
+}
+
+static void fill_pixels(const Image* img, int byte_from, int byte_to, const uint8_t* bytes) {
+    size_t n = static_cast<size_t>(img->width) * img->height;
+    for (size_t i = 0; i < n; i++) {
+        for (int b = byte_from; b < byte_to; b++) img->pixels[i * 4 + b] = bytes[b];
+    }
+}
+
+// A block holds the size (a pair, or n for n x n), then a colour tuple for every pixel
+// (transparency from its fourth component, else opaque), then an integer transparency.
+static Value image_from_block(const Value& block) {
+    uint32_t n = series_remaining(block);
+    const Value* e = block.series->cells + block.index;
+    Value img = n == 0 ? blank_image(1, 1)
+                : e[0].type == TYPE_PAIR    ? blank_image(e[0].pair.x, e[0].pair.y)
+                : e[0].type == TYPE_INTEGER ? blank_image(e[0].integer, e[0].integer)
+                                            : blank_image(1, 1);
+    if (n >= 2 && e[1].type == TYPE_TUPLE) {
+        uint8_t colour[4] = {e[1].tuple[0], e[1].tuple[1], e[1].tuple[2],
+                             static_cast<uint8_t>(e[1].tuple_len >= 4 ? e[1].tuple[3] : 0)};
+        fill_pixels(img.image, 0, 4, colour);
+    }
+    if (n >= 3 && e[2].type == TYPE_INTEGER) {
+        uint8_t alpha[4] = {0, 0, 0, static_cast<uint8_t>(e[2].integer)};
+        fill_pixels(img.image, 3, 4, alpha);
+    }
+    return img;
+}
+
+static Value make_image_value(const Value& spec) {
+    switch (spec.type) {
+    case TYPE_PAIR: return blank_image(spec.pair.x, spec.pair.y);
+    case TYPE_INTEGER: return blank_image(spec.integer, spec.integer);
+    case TYPE_IMAGE: return spec;
+    case TYPE_BLOCK: return image_from_block(spec);
+    default: return blank_image(1, 1);
+    }
+}
+
+// ---- bitsets -------------------------------------------------------------------------------
+
+static Value empty_bitset() {
+    Series* s = series_new(KIND_BYTES, 32);
+    series_set_length(s, 32);
+    Value v{};
+    v.type = TYPE_BITSET;
+    v.series = s;
+    return v;
+}
+
+static Value make_bitset(const Value& spec) {
+    if (spec.type == TYPE_BLOCK) {
+        if (!n_charset) raise_error("native-not-implemented", "charset");
+        Value out{};
+        Value arg = spec;
+        n_charset(&out, &arg, 1);
+        return out;
+    }
+    Value set = empty_bitset();
+    if (spec.type == TYPE_STRING) {
+        for (uint32_t i = spec.index; i < spec.series->length; i++) {
+            uint8_t c = spec.series->bytes[i];
+            if (c < 128) set.series->bytes[c >> 3] |= static_cast<uint8_t>(1u << (c & 7));
+        }
+    }
+    return set;
+}
+
+// ---- make ------------------------------------------------------------------------------------
+
+static Value make_with_datatype(TypeId t, const Value& type, const Value& spec) {
+    switch (t) {
+    case TYPE_INTEGER: return spec.type == TYPE_INTEGER ? spec : make_integer(0);
+    case TYPE_DECIMAL: return spec.type == TYPE_DECIMAL ? spec : make_decimal(0.0);
+    case TYPE_TUPLE:
+    case TYPE_PAIR:
+    case TYPE_WORD:
+    case TYPE_SET_WORD:
+    case TYPE_GET_WORD:
+    case TYPE_LIT_WORD:
+    case TYPE_REFINEMENT: return convert_to(t, spec);
+    case TYPE_STRING: return spec.type == TYPE_INTEGER ? new_empty(t, spec) : formed(t, spec);
+    case TYPE_FILE: return formed(t, spec);
+    case TYPE_BINARY:
+        if (spec.type == TYPE_BINARY) return spec;
+        return spec.type == TYPE_STRING ? convert_to(TYPE_BINARY, spec) : new_empty(t, spec);
+    case TYPE_BLOCK:
+        if (spec.type == TYPE_BLOCK) return spec;
+        if (spec.type == TYPE_INTEGER) return new_empty(t, spec);
+        return holding(spec);
+    case TYPE_OBJECT: return object_make(nullptr, spec);
+    case TYPE_TIME:
+        if (spec.type == TYPE_TIME) return spec;
+        return spec.type == TYPE_BLOCK || spec.type == TYPE_PAREN ? time_from_block(spec) : make_time(0, 0);
+    case TYPE_DATE:
+        if (spec.type == TYPE_DATE || spec.type == TYPE_BLOCK || spec.type == TYPE_PAREN) return convert_to_date(spec);
+        return convert_date_of_day(0);
+    case TYPE_IMAGE: return make_image_value(spec);
+    case TYPE_BITSET: return make_bitset(spec);
+    case TYPE_ROUTINE:
+    case TYPE_STRUCT: {
+        auto maker = t == TYPE_ROUTINE ? ffi_make_routine : ffi_make_struct;
+        if (!maker) raise_error("native-not-implemented", type_name(t));
+        Value out{};
+        maker(&out, spec);
+        return out;
+    }
+    default: return type;
+    }
+}
+
+// An example object derives a new object; an example string, binary, block or paren gives a
+// new empty series of its type; any other example is returned as it is.
+static Value make_from_example(const Value& example, const Value& spec) {
+    switch (example.type) {
+    case TYPE_OBJECT: return object_make(example.object, spec);
+    case TYPE_STRING:
+    case TYPE_BINARY:
+    case TYPE_BLOCK:
+    case TYPE_PAREN: return new_empty(example.type, spec);
+    default: return example;
+    }
+}
+
+void convert_make(Value* result, const Value& type_or_example, const Value& spec) {
+    *result = type_or_example.type == TYPE_DATATYPE ? make_with_datatype(type_or_example.datatype, type_or_example, spec)
+                                                    : make_from_example(type_or_example, spec);
+}

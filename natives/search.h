@@ -1,0 +1,53 @@
+// The search engine behind find and select, the element test it compares with, and a hash
+// consistent with the equality test for duplicate detection.
+#pragma once
+
+#include <cstdint>
+
+#include "core/value.h"
+
+// One search: the cells of find, read once.
+struct FindRequest {
+    Value series;       // where to search
+    Value value;        // what to look for
+    bool part;          // /part given: range limits the search
+    Value range;
+    bool case_sensitive;// /case
+    bool any;           // /any: wildcards * and ?
+    bool with;          // /with: wildcards from wild's text
+    Value wild;
+    bool match;         // only a match at the position, result after it
+    bool tail;          // result after the match
+    bool last;          // the last match instead of the first
+    bool reverse;       // search backwards from the position
+};
+
+// The series at the match (or after it), or none.
+Value search_find(const FindRequest& req);
+
+// The element test of find: a datatype matches elements of its type; without case
+// sensitivity chars and strings compare folded; everything else by the equality test.
+bool search_element_match(const Value& element, const Value& pattern, bool case_sensitive);
+
+// A hash consistent with the equality test (strict flag off): equal values hash alike. With
+// fold, a char or string at the top hashes folded, matching the element test without /case.
+uint64_t search_hash(const Value& v, bool fold);
+
+// ---- text search, over bytes from the head of a Series ----------------------------------
+
+// ASCII letter folding, as tolower in the C locale.
+uint8_t search_fold(uint8_t c);
+
+// Finds pattern in text[0, limit): the first match, or the last with last. Returns the
+// offset, or -1; an empty pattern is found at 0. Linear in limit + n whatever the input.
+int64_t search_bytes(const uint8_t* text, uint32_t limit, const uint8_t* pattern, uint32_t n, bool fold,
+                     bool last);
+
+// Wildcard search in text[0, limit) from candidate offsets 0 .. limit: returns the start
+// offset and sets *length to the characters matched, or returns -1.
+struct Wildcards {
+    uint8_t run;   // stands for any run of characters, the empty run included
+    int one;       // stands for any one character, or -1 when there is none
+};
+int64_t search_wildcards(const uint8_t* text, uint32_t limit, const uint8_t* pattern, uint32_t n, Wildcards w,
+                         bool fold, bool only_first_offset, bool last, uint32_t* length);

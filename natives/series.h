@@ -1,0 +1,48 @@
+// Helpers shared by the series natives (positions, access, change, copy), the search natives
+// and the conversions: argument cells, positioned types, /part ranges and the text or bytes a
+// value contributes when it is put into a string or a binary.
+#pragma once
+
+#include <string>
+
+#include "core/series.h"
+
+// Argument cell i, or none when the call supplied fewer cells (apply may pass fewer).
+const Value& series_arg(const Value* args, int count, int i);
+// A refinement counts as given only when its flag cell is the logic true.
+bool series_flag(const Value* args, int count, int i);
+
+// The positioned types: string, binary, block, paren, the five text types and image. The
+// path types hold a series but are not positioned.
+bool series_is_positioned(TypeId t);
+// A positioned type whose elements live in a Series (every positioned type but image).
+bool series_is_sequence(TypeId t);
+// Elements of a positioned value: its Series length, or width x height pixels of an image.
+uint32_t series_total(const Value& v);
+// The same value at another position (clamped to 0 .. total).
+Value series_at(const Value& v, int64_t position);
+
+// The element count a /part range gives from target's position: an integer as it is; a series
+// on target's Series its position minus target's; a series on another Series its remaining
+// length. False for any other range (the caller then acts as if /part were not given).
+bool series_part_length(const Value& target, const Value& range, int64_t* count);
+
+// The low byte of a scalar's first payload word (a char's code, an integer's low byte ...).
+// False for values whose payload is a reference (series, objects, functions ...): their bits
+// are an address and mean nothing as a byte.
+bool series_payload_byte(const Value& v, uint8_t* out);
+
+// The formed text a value contributes to a string: for a block, the formed text of each of its
+// elements from its position, concatenated without separators; otherwise its formed text.
+std::string series_text_of(const Value& v);
+// The bytes a value contributes to a binary: a binary's bytes from its position, a char's
+// byte, the text of a string, file, url, email or tag from its position, else its formed text.
+std::string series_bytes_of(const Value& v);
+
+// Largest element count a series may be asked to reach by one operation.
+constexpr uint64_t SERIES_MAX_ELEMENTS = 0x7fffffff;
+// Raises out-of-range naming the native when a series would grow past SERIES_MAX_ELEMENTS.
+void series_check_growth(uint64_t total, const char* native);
+
+// The equality test of the comparison natives; find, select and unique compare with it.
+bool compare_equal(const Value& a, const Value& b, bool strict);

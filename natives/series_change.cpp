@@ -1,0 +1,204 @@
+// Natives that change a series in place: insert, append (the table row), change, remove,
+// clear, reverse; and the join row. Each returns the series at the position its rule gives.
+// Sources that live in the target's own Series are copied before the target moves, since
+// growth reallocates the storage they point into.
+#include <algorithm>
+#include <cstring>
+
+#include "core/error.h"
+#include "lang/mold.h"
+#include "natives/handoff.h"
+#include "natives/series.h"
+
+// Argument cells shared by insert and change.
+enum { CELL_SERIES, CELL_VALUE, CELL_PART, CELL_RANGE, CELL_ONLY, CELL_DUP, CELL_COUNT };
+
+// The /dup repetition count: 1 without /dup (or with a count that is not an integer); a
+// negative count counts as 0.
+static int64_t dup_times(const Value* args, int count) {
+    if (!series_flag(args, count, CELL_DUP)) return 1;
+    const Value& n = series_arg(args, count, CELL_COUNT);
+    if (n.type != TYPE_INTEGER) return 1;
+    return n.integer < 0 ? 0 : n.integer;
+}
+
+// Inserts `times` copies of n elements at `at` (at most s->length), in one move of the tail.
+// from may point into s itself.
+static void insert_repeated(Series* s, uint32_t at, const void* from, uint32_t n, int64_t times,
+                            const char* native) {
+    if (n == 0 || times <= 0) return;
+    series_check_growth(static_cast<uint64_t>(s->length) + static_cast<uint64_t>(n) * times, native);
+    size_t element = s->kind == KIND_VALUES ? sizeof(Value) : 1;
+    bool inside = from >= static_cast<const void*>(s->bytes) &&
+                  from < static_cast<const void*>(s->bytes + s->capacity * element);
+    if (times == 1 && !inside) {
+        series_insert_span(s, at, from, n);
+        return;
+    }
+    uint32_t total = static_cast<uint32_t>(n * times);
+    Series* run = series_new(s->kind, total);
+    for (int64_t t = 0; t < times; t++) {
+        memcpy(run->bytes + static_cast<size_t>(t) * n * element, from, n * element);
+    }
+    series_insert_span(s, at, run->bytes, total);
+}
+
+// The elements a block or paren target receives: a block value's elements from its position
+// (unless /only), else the value itself as one element. Points into value's Series or at it.
+static const Value* new_elements(const Value& value, bool only, uint32_t* n) {
+    if (value.type == TYPE_BLOCK && !only) {
+        *n = series_remaining(value);
+        return value.series->cells + std::min(value.index, value.series->length);
+    }
+    *n = 1;
+    return &value;
+}
+
+static uint32_t clamped_position(const Value& v) { return std::min(v.index, v.series->length); }
+
+// ---- insert and the append row -----------------------------------------------------------
+
+void n_insert(Value* result, Value* args, int count) {
+    Value target = series_arg(args, count, CELL_SERIES);
+    Value value = series_arg(args, count, CELL_VALUE);
+    int64_t times = dup_times(args, count);
+    *result = target;
+    if (target.type == TYPE_OBJECT) {
+        if (port_insert) port_insert(result, target, value);
+        return;
+    }
+    if (!series_is_sequence(target.type)) return;
+    Series* s = target.series;
+    uint32_t at = clamped_position(target);
+    if (target.type == TYPE_BLOCK || target.type == TYPE_PAREN) {
+        uint32_t n;
+        const Value* from = new_elements(value, series_flag(args, count, CELL_ONLY), &n);
+        insert_repeated(s, at, from, n, times, "insert");
+        result->index = static_cast<uint32_t>(at + n * times);
+    } else if (target.type == TYPE_BINARY) {
+        std::string bytes = series_bytes_of(value);
+        insert_repeated(s, at, bytes.data(), static_cast<uint32_t>(bytes.size()), times, "insert");
+        result->index = at;
+    } else {
+        std::string text = series_text_of(value);
+        insert_repeated(s, at, text.data(), static_cast<uint32_t>(text.size()), times, "insert");
+        result->index = static_cast<uint32_t>(at + text.size() * times);
+    }
+}
+
+// The table row: value added at the tail; the result keeps the series' position.
+void n_append(Value* result, Value* args, int count) {
+    Value target = series_arg(args, count, 0);
+    Value value = series_arg(args, count, 1);
+    *result = target;
+    if (target.type == TYPE_BLOCK) {
+        uint32_t n;
+        const Value* from = new_elements(value, false, &n);
+        insert_repeated(target.series, target.series->length, from, n, 1, "append");
+    } else if (target.type == TYPE_BINARY) {
+        std::string bytes = series_bytes_of(value);
+        insert_repeated(target.series, target.series->length, bytes.data(), static_cast<uint32_t>(bytes.size()),
+                        1, "append");
+    } else if (is_any_string(target.type)) {
+        std::string text = mold_text(value, false);
+        insert_repeated(target.series, target.series->length, text.data(), static_cast<uint32_t>(text.size()), 1,
+                        "append");
+    }
+}
+
+// ---- change ------------------------------------------------------------------------------
+
+void n_change(Value* result, Value* args, int count) {
+    Value target = series_arg(args, count, CELL_SERIES);
+    Value value = series_arg(args, count, CELL_VALUE);
+    *result = target;
+    bool block = target.type == TYPE_BLOCK || target.type == TYPE_PAREN;
+    if (!block && !is_any_string(target.type)) return;
+    Series* s = target.series;
+    uint32_t p = clamped_position(target);
+    int64_t k = 1;
+    if (series_flag(args, count, CELL_PART) &&
+        series_part_length(target, series_arg(args, count, CELL_RANGE), &k) && k < 0) {
+        k = 0;
+    }
+    if (block) {
+        // Each /dup run replaces the next k original elements, so all runs together remove
+        // up to k * times elements at p and put times copies of the new elements there.
+        int64_t times = dup_times(args, count);
+        if (times <= 0) return;
+        uint32_t n;
+        const Value* from = new_elements(value, series_flag(args, count, CELL_ONLY), &n);
+        Series* snapshot = series_new(KIND_VALUES, n);
+        series_insert_span(snapshot, 0, from, n);
+        int64_t removed = k > 0 && times > INT64_MAX / k ? INT64_MAX : k * times;
+        series_remove(s, p, removed);
+        insert_repeated(s, p, snapshot->cells, n, times, "change");
+        result->index = static_cast<uint32_t>(p + n * times);
+    } else {
+        std::string text = series_text_of(value);
+        series_remove(s, p, k);
+        insert_repeated(s, p, text.data(), static_cast<uint32_t>(text.size()), 1, "change");
+        result->index = static_cast<uint32_t>(p + text.size());
+    }
+}
+
+// ---- remove, clear, reverse --------------------------------------------------------------
+
+// The types remove, clear and reverse change: string, binary, block and the text types.
+static bool changeable(TypeId t) { return series_is_sequence(t) && t != TYPE_PAREN; }
+
+void n_remove(Value* result, Value* args, int count) {
+    const Value& target = series_arg(args, count, 0);
+    *result = target;
+    if (!changeable(target.type)) return;
+    int64_t n = 1;
+    if (series_flag(args, count, 1)) series_part_length(target, series_arg(args, count, 2), &n);
+    series_remove(target.series, target.index, n);
+}
+
+void n_clear(Value* result, Value* args, int count) {
+    const Value& target = series_arg(args, count, 0);
+    *result = target;
+    if (!changeable(target.type) || target.index >= target.series->length) return;
+    series_remove(target.series, target.index, target.series->length - target.index);
+}
+
+void n_reverse(Value* result, Value* args, int count) {
+    const Value& v = series_arg(args, count, 0);
+    *result = v;
+    if (v.type == TYPE_PAIR) {
+        result->pair.x = v.pair.y;
+        result->pair.y = v.pair.x;
+        return;
+    }
+    if (!changeable(v.type)) return;
+    Series* s = v.series;
+    int64_t end = s->length;
+    if (series_flag(args, count, 1)) {
+        const Value& range = series_arg(args, count, 2);
+        if (range.type == TYPE_INTEGER) {
+            end = static_cast<int64_t>(v.index) + range.integer;
+        } else if (is_series(range.type)) {
+            end = range.index;
+        }
+        end = std::min<int64_t>(end, s->length);
+    }
+    if (end <= v.index) return;
+    if (s->kind == KIND_VALUES) {
+        std::reverse(s->cells + v.index, s->cells + end);
+    } else {
+        std::reverse(s->bytes + v.index, s->bytes + end);
+    }
+}
+
+// ---- the join row ------------------------------------------------------------------------
+
+// A new string of the formed elements of a block, from the head of its Series, unseparated.
+void n_join(Value* result, Value* args, int count) {
+    const Value& v = series_arg(args, count, 0);
+    Value text = make_string("");
+    if (v.type == TYPE_BLOCK) {
+        for (uint32_t i = 0; i < v.series->length; i++) mold_into(text.series, v.series->cells[i], false);
+    }
+    *result = text;
+}

@@ -1,0 +1,147 @@
+// sort. The order is the one an exchange sort over the range gives whenever no two elements
+// compare equal: for elements a before b the pair is out of order when the comparison of (a, b)
+// is above zero (below zero with /reverse). Equal elements keep their order, and the work is a
+// merge sort, so a large block sorts in O(n log n) comparisons.
+//
+// The range is copied into collected memory and sorted there by record numbers; the block is
+// written only when the sort has finished. A comparator function that raises an error therefore
+// leaves the block exactly as it was, and one that changes the block while the sort runs cannot
+// make the sort read or write past its end.
+#include "natives/sort.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/series.h"
+#include "lang/call.h"
+#include "natives/compare.h"
+
+// Argument cells: series, /case, /skip size, /compare comparator, /part length, /all, /reverse.
+enum {
+    ARG_SERIES,
+    ARG_CASE,
+    ARG_SKIP,
+    ARG_SIZE,
+    ARG_COMPARE,
+    ARG_COMPARATOR,
+    ARG_PART,
+    ARG_LENGTH,
+    ARG_ALL,
+    ARG_REVERSE,
+    ARG_CELLS
+};
+
+struct SortPlan {
+    bool case_sensitive;  // /case: text compared without folding letter case
+    bool all;             // /all: values of different types order by type id first
+    bool reverse;         // /reverse: descending
+    Function* comparator; // /compare with a function or native, else null
+    uint32_t size;        // elements per record; 1 when sorting elements
+    uint32_t key;         // offset within a record of the element compared
+};
+
+static bool is_string_like(TypeId t) { return is_any_string(t) || t == TYPE_BINARY; }
+
+// A comparator's answer: a number gives its sign; true means a goes after b, false before.
+static int comparator_sign(const Value& r) {
+    switch (r.type) {
+        case TYPE_INTEGER: return r.integer > 0 ? 1 : r.integer < 0 ? -1 : 0;
+        case TYPE_DECIMAL: return r.decimal > 0 ? 1 : r.decimal < 0 ? -1 : 0;
+        case TYPE_LOGIC: return r.logic ? 1 : -1;
+        default: return 0;
+    }
+}
+
+static int compare_elements(const SortPlan& plan, const Value& a, const Value& b) {
+    if (plan.comparator) {
+        Value pair[2] = {a, b};
+        return comparator_sign(call_with_args(plan.comparator, pair, 2));
+    }
+    if (plan.all && a.type != b.type) return a.type < b.type ? -1 : 1;
+    if (a.type == b.type && is_string_like(a.type)) return compare_text(a, b, plan.case_sensitive);
+    return compare_order(a, b);
+}
+
+// Whether record a, which comes before record b, belongs after it.
+static bool goes_after(const SortPlan& plan, const Value* cells, uint32_t a, uint32_t b) {
+    int c = compare_elements(plan, cells[a * plan.size + plan.key], cells[b * plan.size + plan.key]);
+    return plan.reverse ? c < 0 : c > 0;
+}
+
+// Bottom-up merge sort of record numbers. Each merge takes from the right run only when the
+// left record goes after the right one, which keeps equal records in order. It reads nothing
+// outside its runs whatever the comparator answers.
+static void merge_sort(const SortPlan& plan, const Value* cells, std::vector<uint32_t>* order) {
+    std::vector<uint32_t>& from = *order;
+    size_t n = from.size();
+    std::vector<uint32_t> into(n);
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            size_t mid = lo + width < n ? lo + width : n;
+            size_t hi = lo + 2 * width < n ? lo + 2 * width : n;
+            size_t i = lo, j = mid, k = lo;
+            if (mid < hi && !goes_after(plan, cells, from[mid - 1], from[mid])) {
+                while (k < hi) into[k++] = from[i++];  // the runs are already in order
+                continue;
+            }
+            while (i < mid && j < hi) into[k++] = goes_after(plan, cells, from[i], from[j]) ? from[j++] : from[i++];
+            while (i < mid) into[k++] = from[i++];
+            while (j < hi) into[k++] = from[j++];
+        }
+        from.swap(into);
+    }
+}
+
+static bool flag(const Value* args, int count, int cell) {
+    return cell < count && args[cell].type == TYPE_LOGIC && args[cell].logic;
+}
+
+void n_sort(Value* result, Value* args, int count) {
+    const Value series = args[ARG_SERIES];
+    *result = series;
+    if (series.type != TYPE_BLOCK && series.type != TYPE_PAREN) return;
+
+    SortPlan plan{};
+    plan.case_sensitive = flag(args, count, ARG_CASE);
+    plan.all = flag(args, count, ARG_ALL);
+    plan.reverse = flag(args, count, ARG_REVERSE);
+    plan.size = 1;
+    if (flag(args, count, ARG_SKIP) && args[ARG_SIZE].type == TYPE_INTEGER && args[ARG_SIZE].integer > 1) {
+        int64_t size = args[ARG_SIZE].integer;
+        plan.size = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    }
+    if (flag(args, count, ARG_COMPARE)) {
+        const Value& c = args[ARG_COMPARATOR];
+        if (c.type == TYPE_FUNCTION || c.type == TYPE_NATIVE) plan.comparator = c.func;
+        // A record offset beyond the record is held to its last element.
+        if (c.type == TYPE_INTEGER && plan.size > 1 && c.integer > 1)
+            plan.key = c.integer > plan.size ? plan.size - 1 : static_cast<uint32_t>(c.integer - 1);
+    }
+
+    Series* s = series.series;
+    uint32_t start = series.index;
+    if (start >= s->length) return;
+    uint32_t length = s->length - start;
+    if (flag(args, count, ARG_PART) && args[ARG_LENGTH].type == TYPE_INTEGER) {
+        int64_t part = args[ARG_LENGTH].integer;
+        if (part > 0 && part < length) length = static_cast<uint32_t>(part);
+    }
+    uint32_t records = length / plan.size;
+    if (records < 2) return;
+
+    uint32_t cell_count = records * plan.size;
+    Value* cells = mem_new<Value>(cell_count);
+    memcpy(static_cast<void*>(cells), s->cells + start, sizeof(Value) * cell_count);
+    std::vector<uint32_t> order(records);
+    for (uint32_t r = 0; r < records; r++) order[r] = r;
+    merge_sort(plan, cells, &order);
+
+    // The comparator may have shortened the block; write back only what still fits.
+    for (uint32_t r = 0; r < records; r++) {
+        for (uint32_t k = 0; k < plan.size; k++) {
+            uint32_t at = start + r * plan.size + k;
+            if (at < s->length) s->cells[at] = cells[order[r] * plan.size + k];
+        }
+    }
+}
