@@ -1,9 +1,10 @@
 // Searching bytes: substring search (linear, with optional letter folding) and wildcard
 // matching for find over strings and binaries.
+#include "natives/search.h"
+
 #include <string>
 #include <vector>
 
-#include "natives/search.h"
 
 uint8_t search_fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
 
