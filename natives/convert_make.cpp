@@ -1,12 +1,15 @@
 // make with a datatype (other than object! and function!, which the make native handles
 // itself) or with an example value. Datatypes whose make builds nothing return the datatype.
+#include "natives/convert.h"
+
 #include <algorithm>
 
 #include "core/error.h"
 #include "core/series.h"
 #include "lang/mold.h"
 #include "lang/object.h"
-#include "natives/convert.h"
+#include "natives/bitset.h"
+#include "natives/datetime.h"
 #include "natives/handoff.h"
 #include "natives/series.h"
 
@@ -32,15 +35,6 @@ static Value holding(const Value& spec) {
     Value block = make_block(1);
     series_append_value(block.series, spec);
     return block;
-}
-
-// Hours, minutes and seconds from the first three elements of a block.
-static Value time_from_block(const Value& block) {
-    if (series_remaining(block) < 3) return make_time(0, 0);
-    const Value* e = block.series->cells + block.index;
-    int64_t secs = convert_element_number(e[0]) * 3600 + convert_element_number(e[1]) * 60 +
-                   convert_element_number(e[2]);
-    return make_time(secs, 0);
 }
 
 // ---- images --------------------------------------------------------------------------------
@@ -95,35 +89,6 @@ static Value make_image_value(const Value& spec) {
     }
 }
 
-// ---- bitsets -------------------------------------------------------------------------------
-
-static Value empty_bitset() {
-    Series* s = series_new(KIND_BYTES, 32);
-    series_set_length(s, 32);
-    Value v{};
-    v.type = TYPE_BITSET;
-    v.series = s;
-    return v;
-}
-
-static Value make_bitset(const Value& spec) {
-    if (spec.type == TYPE_BLOCK) {
-        if (!n_charset) raise_error("native-not-implemented", "charset");
-        Value out{};
-        Value arg = spec;
-        n_charset(&out, &arg, 1);
-        return out;
-    }
-    Value set = empty_bitset();
-    if (spec.type == TYPE_STRING) {
-        for (uint32_t i = spec.index; i < spec.series->length; i++) {
-            uint8_t c = spec.series->bytes[i];
-            if (c < 128) set.series->bytes[c >> 3] |= static_cast<uint8_t>(1u << (c & 7));
-        }
-    }
-    return set;
-}
-
 // ---- make ------------------------------------------------------------------------------------
 
 static Value make_with_datatype(TypeId t, const Value& type, const Value& spec) {
@@ -149,12 +114,12 @@ static Value make_with_datatype(TypeId t, const Value& type, const Value& spec) 
     case TYPE_OBJECT: return object_make(nullptr, spec);
     case TYPE_TIME:
         if (spec.type == TYPE_TIME) return spec;
-        return spec.type == TYPE_BLOCK || spec.type == TYPE_PAREN ? time_from_block(spec) : make_time(0, 0);
+        return datetime_time_from_block(spec);
     case TYPE_DATE:
         if (spec.type == TYPE_DATE || spec.type == TYPE_BLOCK || spec.type == TYPE_PAREN) return convert_to_date(spec);
-        return convert_date_of_day(0);
+        return datetime_date_from_days(0);
     case TYPE_IMAGE: return make_image_value(spec);
-    case TYPE_BITSET: return make_bitset(spec);
+    case TYPE_BITSET: return bitset_make(spec);
     case TYPE_ROUTINE:
     case TYPE_STRUCT: {
         auto maker = t == TYPE_ROUTINE ? ffi_make_routine : ffi_make_struct;

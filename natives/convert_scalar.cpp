@@ -1,6 +1,8 @@
 // to with the scalar targets: integer!, decimal!, char!, tuple!, pair!, time!, date!,
 // money!. Only to integer! of a text without digits, to tuple! of a block of more than ten
 // elements and to date! of a block that is no date raise; everything else yields a value.
+#include "natives/convert.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -9,10 +11,7 @@
 #include "core/limits.h"
 #include "core/series.h"
 #include "lang/scan.h"
-#include "natives/convert.h"
-
-// The date rule of the dates unit: a date from a block or paren, false when it is no date.
-bool date_from_block(const Value& block, Value* out);
+#include "natives/datetime.h"
 
 // A string's text from its position, as a zero-terminated C++ string.
 static std::string text_of(const Value& s) {
@@ -34,14 +33,9 @@ Value convert_scan_first(const Value& string) {
     return scan_value(&cursor);
 }
 
-Value convert_date_of_day(int64_t day) {
-    Value v{};
-    v.type = TYPE_DATE;
-    v.date.day = day;
-    return v;
-}
-
-int64_t convert_element_number(const Value& v) {
+// A number read from a block element: an integer as it is, a decimal rounded half away, a
+// char its code, anything else 0.
+static int64_t element_number(const Value& v) {
     switch (v.type) {
     case TYPE_INTEGER: return v.integer;
     case TYPE_DECIMAL: return round_half_away(v.decimal);
@@ -128,7 +122,7 @@ static Value tuple_from_block(const Value& block) {
     uint32_t n = series_remaining(block);
     if (n > LIMIT_TUPLE) raise_error("out-of-range", "11");
     uint8_t c[LIMIT_TUPLE] = {};
-    for (uint32_t i = 0; i < n; i++) c[i] = clamp_byte(convert_element_number(block.series->cells[block.index + i]));
+    for (uint32_t i = 0; i < n; i++) c[i] = clamp_byte(element_number(block.series->cells[block.index + i]));
     return tuple_of(c, padded(static_cast<int>(n)));
 }
 
@@ -188,8 +182,8 @@ Value convert_to_pair(const Value& spec) {
     case TYPE_PAREN: {
         uint32_t n = series_remaining(spec);
         if (n == 0) return make_pair(0, 0);
-        int64_t x = convert_element_number(spec.series->cells[spec.index]);
-        int64_t y = n > 1 ? convert_element_number(spec.series->cells[spec.index + 1]) : x;
+        int64_t x = element_number(spec.series->cells[spec.index]);
+        int64_t y = n > 1 ? element_number(spec.series->cells[spec.index + 1]) : x;
         return make_pair(x, y);
     }
     default: return make_pair(0, 0);
@@ -202,17 +196,9 @@ Value convert_to_time(const Value& spec) {
     switch (spec.type) {
     case TYPE_TIME: return spec;
     case TYPE_INTEGER: return make_time(spec.integer, 0);
-    case TYPE_DECIMAL: {
-        if (!std::isfinite(spec.decimal)) return make_time(0, 0);
-        double whole = std::floor(spec.decimal);
-        int64_t secs = truncate_decimal(whole);
-        int64_t nanos = round_half_away((spec.decimal - whole) * 1e9);
-        if (nanos >= 1000000000) {
-            secs++;
-            nanos -= 1000000000;
-        }
-        return make_time(secs, static_cast<int32_t>(nanos));
-    }
+    case TYPE_DECIMAL:
+        // Infinities and NaN have no seconds to give.
+        return std::isfinite(spec.decimal) ? datetime_time_from_decimal(spec.decimal) : make_time(0, 0);
     case TYPE_STRING: {
         Value first = convert_scan_first(spec);
         return first.type == TYPE_TIME ? first : make_time(0, 0);
@@ -224,10 +210,10 @@ Value convert_to_time(const Value& spec) {
 Value convert_to_date(const Value& spec) {
     switch (spec.type) {
     case TYPE_DATE: return spec;
-    case TYPE_INTEGER: return convert_date_of_day(spec.integer);
+    case TYPE_INTEGER: return datetime_date_from_days(spec.integer);
     case TYPE_STRING: {
         Value first = convert_scan_first(spec);
-        return first.type == TYPE_DATE ? first : convert_date_of_day(0);
+        return first.type == TYPE_DATE ? first : datetime_date_from_days(0);
     }
     case TYPE_BLOCK:
     case TYPE_PAREN: {
@@ -235,7 +221,7 @@ Value convert_to_date(const Value& spec) {
         if (!date_from_block(spec, &date)) raise_error("invalid-arg", "date");
         return date;
     }
-    default: return convert_date_of_day(0);
+    default: return datetime_date_from_days(0);
     }
 }
 

@@ -1,6 +1,8 @@
 // to: the conversion of a value to each target datatype, the fixed-target to- natives, and
 // the sharing conversions as-string and as-binary. "As is" below means the very value, on the
 // same Series, not a copy.
+#include "natives/convert.h"
+
 #include <strings.h>
 
 #include <cstdlib>
@@ -12,7 +14,7 @@
 #include "lang/mold.h"
 #include "lang/object.h"
 #include "lang/scan.h"
-#include "natives/convert.h"
+#include "natives/bitset.h"
 #include "natives/handoff.h"
 #include "natives/series.h"
 
@@ -129,15 +131,6 @@ static Value to_object(const Value& spec) {
     return object_make(nullptr, spec.type == TYPE_BLOCK ? spec : make_block());
 }
 
-static Value to_bitset(const Value& spec) {
-    if (spec.type == TYPE_BITSET) return spec;
-    if (!n_charset) raise_error("native-not-implemented", "charset");
-    Value out{};
-    Value arg = spec;
-    n_charset(&out, &arg, 1);
-    return out;
-}
-
 static Value to_image(const Value& spec) {
     if (spec.type != TYPE_OBJECT) return spec;
     if (!view_face_to_image) raise_error("native-not-implemented", "to image!");
@@ -180,7 +173,7 @@ Value convert_to(TypeId target, const Value& spec) {
     case TYPE_DATE: return convert_to_date(spec);
     case TYPE_MONEY: return convert_to_money(spec);
     case TYPE_IMAGE: return to_image(spec);
-    case TYPE_BITSET: return to_bitset(spec);
+    case TYPE_BITSET: return bitset_to(spec);
     default: return spec;
     }
 }

@@ -2,13 +2,14 @@
 // clear, reverse; and the join row. Each returns the series at the position its rule gives.
 // Sources that live in the target's own Series are copied before the target moves, since
 // growth reallocates the storage they point into.
+#include "natives/series.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "core/error.h"
 #include "lang/mold.h"
 #include "natives/handoff.h"
-#include "natives/series.h"
 
 // Argument cells shared by insert and change.
 enum { CELL_SERIES, CELL_VALUE, CELL_PART, CELL_RANGE, CELL_ONLY, CELL_DUP, CELL_COUNT };
