@@ -111,7 +111,11 @@ static void define_constants() {
 
 // Support natives outside the table: script functions of the boot texts build on them.
 static void define_support_natives() {
-    Value spec = scan_spec("type id args");
+    Value spec = scan_spec(
+        "\"Raises the error of a catalog category and id; an error! value is raised again.\" "
+        "type [word! error!] \"Category of system/error, or an error to raise again\" "
+        "id [word! none!] \"Error id within the category\" "
+        "args \"A value or a block of up to three values\"");
     Function* f = make_native_record(spec);
     f->name = intern("raise-error");
     f->routine = n_raise_error;
