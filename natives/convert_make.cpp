@@ -147,6 +147,6 @@ static Value make_from_example(const Value& example, const Value& spec) {
 }
 
 void convert_make(Value* result, const Value& type_or_example, const Value& spec) {
-    *result = type_or_example.type == TYPE_DATATYPE ? make_with_datatype(type_or_example.datatype, type_or_example, spec)
-                                                    : make_from_example(type_or_example, spec);
+    const Value& t = type_or_example;
+    *result = t.type == TYPE_DATATYPE ? make_with_datatype(t.datatype, t, spec) : make_from_example(t, spec);
 }
