@@ -1,82 +1,60 @@
-// Path evaluation: the head, selection step by step, calls through paths, set-paths and
-// get-paths.
+// Path evaluation: the head, the walk over the later elements, calls through paths, set-paths
+// walking to the cell they store into, and get-paths. Selection is in path_select.cpp, the
+// store rules in path_store.cpp.
+//
+// A set-path holds a Value* to the cell its container was read from; that is safe because
+// nothing between finding the cell and storing into it evaluates or appends (the value is
+// evaluated first, and selectors are only looked up).
 #include "lang/path.h"
 
 #include "core/context.h"
+#include "core/error.h"
 #include "core/state.h"
 #include "lang/call.h"
 #include "lang/eval.h"
 
-// A later element fetched for use as a selector.
-static Value selector(const Value& e) {
-    if (e.type == TYPE_GET_WORD) {
-        Value* slot = word_slot(e);
+Value path_selector(const Value& element) {
+    if (element.type == TYPE_GET_WORD) {
+        Value* slot = word_slot(element);
         return slot ? *slot : make_unset();
     }
-    if (e.type == TYPE_LIT_WORD) {
-        Value w = e;
+    if (element.type == TYPE_LIT_WORD) {
+        Value w = element;
         w.type = TYPE_WORD;
         return w;
     }
-    return e;
+    return element;
 }
 
-// The value of the head element; a word head raises not-defined when unresolvable.
+// The value of the head element: a word is looked up (not-defined when it resolves nowhere);
+// any other head is simply evaluated.
 static Value head_value(const Value& head) {
     if (head.type == TYPE_WORD) return word_value(head);
-    return do_one(head);
+    return simple_evaluate(head);
 }
 
-// One selection step; raises as the selection rules say.
-static Value select_step(const Value& current, const Value& sel) {
-    switch (current.type) {
-        case TYPE_OBJECT: {
-            if (!is_any_word(sel.type)) break;
-            int32_t slot = ctx_find(current.object, sel.word.sym);
-            if (slot < 0) raise_error("no-field", sel.word.sym->text);
-            return current.object->values[slot];
-        }
-        case TYPE_BLOCK: {
-            Series* s = current.series;
-            if (sel.type == TYPE_INTEGER) {
-                int64_t n = sel.integer;
-                if (n < 1 || n > series_remaining(current)) raise_error("out-of-range");
-                return s->cells[current.index + n - 1];
-            }
-            if (is_any_word(sel.type)) {
-                for (uint32_t i = current.index; i + 1 < s->length; i++) {
-                    const Value& e = s->cells[i];
-                    if (is_any_word(e.type) && same_name(e.word.sym, sel.word.sym)) return s->cells[i + 1];
-                }
-                raise_error("no-field", sel.word.sym->text);
-            }
-            break;
-        }
-        default: break;
-    }
-    raise_error("invalid-path", is_any_word(sel.type) ? sel.word.sym->text : "path");
-}
-
-// Takes the word elements after position i as the refinements of the next call.
-static void collect_refinements(const Value& path, uint32_t i) {
-    Series* s = path.series;
+// Takes the word elements from position i on (at most the refinement limit) as the
+// refinements of the next call.
+static void collect_refinements(Series* path, uint32_t i) {
     g.path_ref_count = 0;
-    for (; i < s->length && g.path_ref_count < LIMIT_PATH_REFINEMENTS; i++) {
-        if (s->cells[i].type == TYPE_WORD) g.path_refs[g.path_ref_count++] = s->cells[i].word.sym;
+    for (; i < path->length && g.path_ref_count < LIMIT_PATH_REFINEMENTS; i++) {
+        if (path->cells[i].type == TYPE_WORD) g.path_refs[g.path_ref_count++] = path->cells[i].word.sym;
     }
 }
 
 Value path_evaluate(const Value& path, Series* block, uint32_t* pos) {
     Series* s = path.series;
     if (path.index >= s->length) return make_none();
-    Value current = head_value(s->cells[path.index]);
+    Value current = head_value(Value(s->cells[path.index]));
+    bool callable = true;  // the head, or a field just taken from an object
     for (uint32_t i = path.index + 1;; i++) {
-        if (is_any_function(current.type)) {
-            collect_refinements(path, i);
+        if (callable && is_any_function(current.type)) {
+            collect_refinements(s, i);
             return call_gathered(current.func, block, pos);
         }
         if (i >= s->length) return current;
-        current = select_step(current, selector(s->cells[i]));
+        callable = current.type == TYPE_OBJECT;
+        current = path_select(current, path_selector(s->cells[i]));
     }
 }
 
@@ -84,67 +62,75 @@ Value path_set(const Value& set_path, Series* block, uint32_t* pos) {
     Value value = *pos < block->length ? do_expression(block, pos) : make_unset();
     Series* s = set_path.series;
     if (series_remaining(set_path) < 2) return value;
-    Value container = head_value(s->cells[set_path.index]);
-    for (uint32_t i = set_path.index + 1; i + 1 < s->length; i++) {
-        container = select_step(container, selector(s->cells[i]));
+
+    Value head = s->cells[set_path.index];
+    Value* slot = nullptr;  // the cell `current` was read from, when a store can reach it
+    Value current;
+    if (head.type == TYPE_WORD) {
+        slot = word_slot(head);
+        if (!slot) raise_error("not-defined", head.word.sym->text);
+        current = *slot;
+    } else {
+        current = simple_evaluate(head);
     }
-    Value last = selector(s->cells[s->length - 1]);
-    if (container.type == TYPE_OBJECT && is_any_word(last.type)) {
-        ctx_put(container.object, last.word.sym, value);
-        return value;
-    }
-    if (container.type == TYPE_BLOCK) {
-        Series* b = container.series;
-        if (last.type == TYPE_INTEGER) {
-            if (last.integer < 1 || last.integer > series_remaining(container)) raise_error("out-of-range");
-            b->cells[container.index + last.integer - 1] = value;
-            return value;
+
+    uint32_t last = s->length - 1;
+    for (uint32_t i = set_path.index + 1; i < last; i++) {
+        Value sel = path_selector(s->cells[i]);
+        if (current.type == TYPE_OBJECT) {
+            if (!is_any_word(sel.type)) path_invalid(sel);
+            int32_t field = ctx_find(current.object, sel.word.sym);
+            if (field < 0) raise_error("no-field", sel.word.sym->text);
+            slot = &current.object->values[field];
+        } else if (current.type == TYPE_BLOCK) {
+            int64_t cell = path_block_cell(current, sel, true);
+            if (cell < 0) path_invalid(sel);
+            slot = &current.series->cells[cell];
+        } else {
+            current = path_select(current, sel);
+            slot = nullptr;
+            continue;
         }
-        if (is_any_word(last.type)) {
-            for (uint32_t i = container.index; i < b->length; i++) {
-                const Value& e = b->cells[i];
-                if (is_any_word(e.type) && same_name(e.word.sym, last.word.sym) && i + 1 < b->length) {
-                    b->cells[i + 1] = value;
-                    return value;
-                }
-            }
-            series_append_value(b, last);
-            series_append_value(b, value);
-            return value;
-        }
+        current = *slot;
     }
-    raise_error("invalid-path", is_any_word(last.type) ? last.word.sym->text : "path");
+    path_store(current, slot, path_selector(s->cells[last]), value);
+    return value;
 }
 
 Value path_get(const Value& get_path) {
     Series* s = get_path.series;
     if (get_path.index >= s->length) return make_none();
-    const Value& head = s->cells[get_path.index];
+    Value head = s->cells[get_path.index];
     Value current;
-    if (head.type == TYPE_WORD) {
+    if (head.type == TYPE_WORD || head.type == TYPE_GET_WORD) {
         Value* slot = word_slot(head);
         if (!slot) return make_none();
         current = *slot;
     } else {
-        current = do_one(head);
+        current = simple_evaluate(head);
     }
     for (uint32_t i = get_path.index + 1; i < s->length; i++) {
-        Value sel = selector(s->cells[i]);
-        if (current.type == TYPE_OBJECT && is_any_word(sel.type)) {
-            int32_t slot = ctx_find(current.object, sel.word.sym);
-            current = slot >= 0 ? current.object->values[slot] : make_none();
-        } else if (current.type == TYPE_BLOCK && sel.type == TYPE_INTEGER) {
-            if (sel.integer >= 1 && sel.integer <= series_remaining(current)) {
-                current = current.series->cells[current.index + sel.integer - 1];
-            }
-        } else if (current.type == TYPE_BLOCK && is_any_word(sel.type)) {
-            Series* b = current.series;
-            for (uint32_t j = current.index; j + 1 < b->length; j++) {
-                if (is_any_word(b->cells[j].type) && same_name(b->cells[j].word.sym, sel.word.sym)) {
-                    current = b->cells[j + 1];
-                    break;
+        Value sel = path_selector(s->cells[i]);
+        switch (current.type) {
+            case TYPE_OBJECT:
+                if (is_any_word(sel.type)) {
+                    int32_t field = ctx_find(current.object, sel.word.sym);
+                    current = field >= 0 ? current.object->values[field] : make_none();
                 }
+                break;
+            case TYPE_BLOCK: {
+                int64_t cell = path_block_cell(current, sel, false);
+                if (cell >= 0) current = current.series->cells[cell];
+                break;
             }
+            case TYPE_STRUCT: {
+                Value field;
+                if (is_any_word(sel.type) && ffi_struct_field_read && ffi_struct_field_read(current, sel.word.sym, &field)) {
+                    current = field;
+                }
+                break;
+            }
+            default: break;  // every other value stays as it is and the walk goes on
         }
     }
     return current;

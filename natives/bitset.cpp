@@ -12,6 +12,8 @@
 #include "core/series.h"
 #include "natives/element.h"
 
+// ---- building bitsets ----------------------------------------------------------------------
+
 Value bitset_new() {
     Series* s = series_new(KIND_BYTES, BITSET_BYTES);
     memset(s->bytes, 0, BITSET_BYTES);

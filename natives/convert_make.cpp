@@ -13,7 +13,6 @@
 #include "natives/handoff.h"
 #include "natives/series.h"
 
-
 // Room reserved for a new empty series asked for by an integer spec; the series grows past it
 // on demand, so a huge request costs nothing until it is filled.
 static uint32_t reserve_for(const Value& spec) {

@@ -18,7 +18,6 @@
 #include "natives/handoff.h"
 #include "natives/series.h"
 
-
 // A new value of type t holding the formed text of spec (for a string: its text).
 static Value formed(TypeId t, const Value& spec) {
     std::string text = mold_text(spec, false);

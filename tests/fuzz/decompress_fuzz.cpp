@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to decompress, as they are and behind a valid zlib header. It must
 // answer a string or none without crashing, hanging or growing without bound; a string that
-// comes back must survive compress and decompress unchanged.
+// comes back must survive compress and decompress unchanged. Every run allocates up to a few
+// megabytes, so run it with the collector on (ASAN_OPTIONS=detect_stack_use_after_return=0
+// keeps pointers visible to it) rather than with GC_DONT_GC, which exhausts memory.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

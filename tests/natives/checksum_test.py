@@ -163,7 +163,7 @@ def main():
     for i, (want, have) in enumerate(zip(expected, got[:n_fixed])):
         if want != have:
             failures += 1
-            print("FAIL %s: expected %s, got %s" % (lines[i], want, have))
+            print("FAIL %s: expected %s, got %s" % (lines[i][:100], want, have))
     for data, text in zip(packed, got[n_fixed:n_fixed + len(packed)]):
         out = parse_binary(text)
         ok = out[:2] == b"\x78\x9c" and zlib.decompress(out[:-4]) == data and \

@@ -1,0 +1,220 @@
+// The loops. Loop variables are ordinary words set where the loop-variable rule finds them;
+// nothing restores them when an error leaves a loop. No Value* into a series or context is
+// held across a body: series are re-read by index and slots looked up again after each pass.
+#include "lang/loop.h"
+
+#include "core/context.h"
+#include "core/state.h"
+#include "lang/control.h"
+#include "lang/eval.h"
+#include "natives/arith.h"
+#include "natives/compare.h"
+
+// True when the loop must stop after its body: a pending break is taken (cleared); a pending
+// return or exit is left to travel on.
+static bool exit_pending() {
+    if (g.pending_exit == EXIT_NONE) return false;
+    if (g.pending_exit == EXIT_BREAK) g.pending_exit = EXIT_NONE;
+    return true;
+}
+
+// True when a loop that has run its body `passes` times may run it no more.
+static bool limit_reached(int64_t passes) {
+    long limit = loop_limit();
+    return limit > 0 && passes >= limit;
+}
+
+// A pass count from an integer, or a decimal truncated toward zero; anything else counts 0.
+static int64_t count_of(const Value& v) {
+    if (v.type == TYPE_INTEGER) return v.integer;
+    if (v.type == TYPE_DECIMAL && v.decimal > -9.2e18 && v.decimal < 9.2e18) return static_cast<int64_t>(v.decimal);
+    return 0;
+}
+
+// Sets a loop variable by the loop-variable rule; a value that is no word names nothing to set.
+static void set_loop_var(const Value& word, const Value& v) {
+    if (is_any_word(word.type)) loop_var_store(word, v);
+}
+
+void n_loop(Value* result, Value* args, int count) {
+    const Value body = args[1];
+    int64_t n = count_of(args[0]);
+    *result = make_none();
+    for (int64_t pass = 0; pass < n && !limit_reached(pass); pass++) {
+        *result = control_do_body(body);
+        if (exit_pending()) break;
+    }
+}
+
+void n_repeat(Value* result, Value* args, int count) {
+    const Value word = args[0], body = args[2];
+    int64_t n = count_of(args[1]);
+    *result = make_none();
+    for (int64_t i = 1; i <= n && !limit_reached(i - 1); i++) {
+        set_loop_var(word, make_integer(i));
+        *result = control_do_body(body);
+        if (exit_pending()) break;
+    }
+}
+
+void n_while(Value* result, Value* args, int count) {
+    const Value condition = args[0], body = args[1];
+    *result = make_none();
+    for (int64_t pass = 0; !limit_reached(pass); pass++) {
+        Value holds = control_do_body(condition);
+        if (exit_pending() || !is_true(holds)) break;
+        *result = control_do_body(body);
+        if (exit_pending()) break;
+    }
+}
+
+void n_until(Value* result, Value* args, int count) {
+    const Value body = args[0];
+    *result = make_none();
+    for (int64_t pass = 0; !limit_reached(pass); pass++) {
+        *result = control_do_body(body);
+        if (exit_pending() || is_true(*result)) break;
+    }
+}
+
+void n_forever(Value* result, Value* args, int count) {
+    const Value body = args[0];
+    *result = make_none();
+    for (int64_t pass = 0; !limit_reached(pass); pass++) {
+        *result = control_do_body(body);
+        if (exit_pending()) break;
+    }
+}
+
+// ---- foreach ------------------------------------------------------------------------------
+
+void n_foreach(Value* result, Value* args, int count) {
+    const Value spec = args[0], data = args[1], body = args[2];
+    *result = make_none();
+    Value words[LIMIT_FOREACH_WORDS];
+    uint32_t nwords = 0;
+    if (is_any_word(spec.type)) {
+        words[nwords++] = spec;
+    } else if (spec.type == TYPE_BLOCK) {
+        for (uint32_t i = spec.index; i < spec.series->length && nwords < LIMIT_FOREACH_WORDS; i++) {
+            if (is_any_word(spec.series->cells[i].type)) words[nwords++] = spec.series->cells[i];
+        }
+    }
+    if (nwords == 0) return;
+
+    Series* s = data.series;
+    if (data.type == TYPE_BLOCK || data.type == TYPE_PAREN) {
+        uint32_t at = data.index;
+        for (int64_t pass = 0; at < s->length && !limit_reached(pass); pass++) {
+            for (uint32_t k = 0; k < nwords; k++) {
+                Value v = at + k < s->length ? s->cells[at + k] : make_none();
+                loop_var_store(words[k], v);
+            }
+            *result = control_do_body(body);
+            if (exit_pending()) break;
+            at += nwords;
+        }
+    } else if (data.type == TYPE_STRING) {
+        uint32_t at = data.index;
+        for (int64_t pass = 0; at < s->length && !limit_reached(pass); pass++) {
+            loop_var_store(words[0], make_char(s->bytes[at]));
+            *result = control_do_body(body);
+            if (exit_pending()) break;
+            at++;
+        }
+    }
+}
+
+// ---- for ----------------------------------------------------------------------------------
+
+// The direction of a bump: 1 up, -1 down, 0 when the type has no sign (then only the pass cap
+// ends the loop).
+static int bump_direction(const Value& bump) {
+    switch (bump.type) {
+        case TYPE_INTEGER: return (bump.integer > 0) - (bump.integer < 0);
+        case TYPE_DECIMAL: return (bump.decimal > 0) - (bump.decimal < 0);
+        case TYPE_MONEY: return (bump.money > 0) - (bump.money < 0);
+        case TYPE_TIME: return bump.time.secs < 0 ? -1 : (bump.time.secs > 0 || bump.time.nanos > 0);
+        case TYPE_CHAR: return bump.ch > 0;
+        default: return 0;
+    }
+}
+
+void n_for(Value* result, Value* args, int count) {
+    const Value word = args[0], end = args[2], body = args[4];
+    Value counter = args[1];
+    Value bump = args[3];
+    if (compare_equal(bump, make_integer(0), false)) bump = make_integer(1);
+    int direction = bump_direction(bump);
+    long limit = loop_limit();
+    int64_t passes = limit > 0 ? limit : static_cast<int64_t>(LIMIT_FOR_PASSES);
+    *result = make_none();
+    for (int64_t pass = 0; pass < passes; pass++) {
+        int order = compare_order(counter, end);
+        if ((direction > 0 && order > 0) || (direction < 0 && order < 0)) break;
+        set_loop_var(word, counter);
+        *result = control_do_body(body);
+        if (exit_pending()) break;
+        counter = arith_apply(ARITH_ADD, counter, bump);
+    }
+}
+
+// ---- forall, forskip ----------------------------------------------------------------------
+
+static bool walkable(const Value& v) {
+    return v.type == TYPE_STRING || v.type == TYPE_BINARY || v.type == TYPE_BLOCK;
+}
+
+// The series loop behind forall and forskip: runs body while the word holds a walkable series
+// before its end, advancing the word's own value by step after each pass; afterwards the word
+// gets back the value it had before the loop.
+static void series_loop(Value* result, const Value& word, int64_t step, const Value& body) {
+    *result = make_none();
+    if (!is_any_word(word.type)) return;
+    Value* slot = word_slot(word);
+    if (!slot) return;
+    const Value before = *slot;
+    for (int64_t pass = 0; !limit_reached(pass); pass++) {
+        slot = word_slot(word);
+        if (!slot || !walkable(*slot) || slot->index >= slot->series->length) break;
+        *result = control_do_body(body);
+        if (exit_pending()) break;
+        slot = word_slot(word);
+        if (!slot || !walkable(*slot)) break;
+        uint64_t next = static_cast<uint64_t>(slot->index) + static_cast<uint64_t>(step);
+        slot->index = next > slot->series->length ? slot->series->length : static_cast<uint32_t>(next);
+    }
+    slot = word_slot(word);
+    if (slot) *slot = before;
+}
+
+void n_forall(Value* result, Value* args, int count) {
+    const Value word = args[0], body = args[1];
+    series_loop(result, word, 1, body);
+}
+
+void n_forskip(Value* result, Value* args, int count) {
+    const Value word = args[0], body = args[2];
+    int64_t step = args[1].type == TYPE_INTEGER && args[1].integer >= 1 ? args[1].integer : 1;
+    series_loop(result, word, step, body);
+}
+
+// ---- remove-each --------------------------------------------------------------------------
+
+// Not a counted loop: it ignores the loop limit and leaves a pending break alone.
+void n_remove_each(Value* result, Value* args, int count) {
+    const Value word = args[0], data = args[1], body = args[2];
+    *result = data;
+    if (data.type != TYPE_BLOCK) return;
+    Series* s = data.series;
+    uint32_t at = data.index;
+    while (at < s->length) {
+        Value element = s->cells[at];
+        set_loop_var(word, element);
+        if (is_true(control_do_body(body))) {
+            series_remove(s, at, 1);
+        } else {
+            at++;
+        }
+    }
+}
