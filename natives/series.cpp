@@ -95,8 +95,8 @@ std::string series_bytes_of(const Value& v) {
     case TYPE_URL:
     case TYPE_EMAIL:
     case TYPE_TAG: {
-        uint32_t n = series_remaining(v);
-        return std::string(reinterpret_cast<const char*>(v.series->bytes + v.index), n);
+        uint32_t from = v.index < v.series->length ? v.index : v.series->length;
+        return std::string(reinterpret_cast<const char*>(v.series->bytes + from), series_remaining(v));
     }
     case TYPE_CHAR: return std::string(1, static_cast<char>(v.ch));
     default: return mold_text(v, false);
