@@ -180,10 +180,8 @@ static const char* read_time_of_day(const char* p, Value* date) {
         const char* m = p + 1;
         p = skip_digits(m);
         c.minutes = digits_capped(m, p, DAY_FIELD_CAP);
-        p = read_seconds(p, &c, DAY_FIELD_CAP);
-    } else {
-        p = read_seconds(p, &c, DAY_FIELD_CAP);  // only a fraction can follow bare hours
     }
+    p = read_seconds(p, &c, DAY_FIELD_CAP);  // seconds only after minutes: no `:` is left otherwise
     date->date.has_time = true;
     date->date.secs = static_cast<int32_t>(c.hours * 3600 + c.minutes * 60 + c.seconds);
     date->date.nanos = c.nanos;
