@@ -21,6 +21,7 @@
 #include "core/limits.h"
 #include "core/state.h"
 #include "lang/eval.h"
+#include "natives/compare.h"
 #include "natives/parse_engine.h"
 
 namespace {
@@ -84,10 +85,14 @@ Value rule_word_target(const Value& word) {
 }
 
 // Sets a word from a grammar (marks, copy and set targets): in the context it is bound to, or
-// in the global context when unbound; a missing entry is added.
+// in the global context when unbound; a missing entry is added. Storing what the word already
+// holds (the same series at the same position, or a same? value) is not counted as an effect:
+// nothing a later repetition could see has changed.
 void set_rule_word(ParseState* st, const Value& word, const Value& v) {
-    ctx_put(word_context(word), word.word.sym, v);
-    st->effects++;
+    Context* c = word_context(word);
+    int32_t slot = ctx_find(c, word.word.sym);
+    if (slot < 0 || c->values[slot].type != v.type || !compare_same(c->values[slot], v)) st->effects++;
+    ctx_put(c, word.word.sym, v);
 }
 
 // Whether the rule item at k is matched as one literal, and which: any item but a count, a
