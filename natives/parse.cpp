@@ -12,7 +12,9 @@
 // 3. Rule blocks are always read from their first element, whatever their index.
 // 4. Rule items run inside one another at most LIMIT_PARSE_DEPTH deep; past that the parse
 //    raises stack-overflow, so a grammar that recurses without consuming input ends with an
-//    error instead of exhausting the machine stack.
+//    error instead of exhausting the machine stack. A rule block entered again inside itself
+//    at the same place of the same input, with no paren run and no word changed in between,
+//    would repeat itself until that limit: it raises stack-overflow at once.
 #include "natives/parse.h"
 
 #include "core/context.h"
@@ -376,7 +378,7 @@ static bool parse_item(ParseState* st, const Series* rules, uint32_t* rpos) {
 // Alternatives separated by | and, within one, a sequence of items. An alternative that fails
 // puts the input back and the next one is tried; the first that succeeds decides, even when it
 // stops short of the tail.
-static bool parse_rules(ParseState* st, const Series* rules) {
+static bool match_alternatives(ParseState* st, const Series* rules) {
     uint32_t rpos = 0;
     for (;;) {
         int64_t alt_start = st->pos;
@@ -392,6 +394,25 @@ static bool parse_rules(ParseState* st, const Series* rules) {
         if (k >= rules->length) return false;
         rpos = k + 1;
     }
+}
+
+// Frames entered since the last effect hold the same words and input as now; one of them on
+// the same rule block at the same place means the match has started over without a change.
+static void refuse_repetition(const RulesFrame& frame) {
+    for (const RulesFrame* f = frame.outer; f && f->effects == frame.effects; f = f->outer) {
+        if (f->rules == frame.rules && f->input == frame.input && f->input_index == frame.input_index &&
+            f->pos == frame.pos)
+            raise_error("stack-overflow");
+    }
+}
+
+static bool parse_rules(ParseState* st, const Series* rules) {
+    RulesFrame frame{rules, st->input.series, st->input.index, st->pos, st->effects, st->frames};
+    refuse_repetition(frame);
+    st->frames = &frame;
+    bool matched = match_alternatives(st, rules);
+    st->frames = frame.outer;
+    return matched;
 }
 
 // ---- the native -------------------------------------------------------------------------------

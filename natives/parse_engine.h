@@ -13,6 +13,16 @@ enum ParseFlags {
     PARSE_NO_SKIP = 2,   // no whitespace skipping (/all)
 };
 
+// A rule block being matched: the frames of one parse form a chain on the machine stack.
+struct RulesFrame {
+    const Series* rules;      // the rule block
+    const Series* input;      // the input it was entered on: series, index and position
+    uint32_t input_index;
+    int64_t pos;
+    uint64_t effects;         // ParseState::effects when it was entered
+    const RulesFrame* outer;  // the frame this one runs inside, or null
+};
+
 struct ParseState {
     Value input;         // string, binary, block, or a paren entered through into; kept whole
     bool chars;          // character matching (string, binary) rather than value matching
@@ -21,6 +31,7 @@ struct ParseState {
     int depth;           // rule items being run inside one another; bounded by LIMIT_PARSE_DEPTH
     uint64_t effects;    // parens run and words set so far: tells a repetition that changed
                          //   nothing from one that may behave differently next time
+    const RulesFrame* frames;  // the innermost rule block being matched
 };
 
 // Elements from the input's index to the end of its series as it is now. Parens may shrink or

@@ -9,6 +9,7 @@
 // need more than a default 8 MB stack: run it with the interpreter thread's stack size, as the
 // README shows (ulimit -s 1048576).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -20,6 +21,7 @@
 #include "lang/boot.h"
 #include "lang/eval.h"
 #include "lang/load.h"
+#include "lang/mold.h"
 
 namespace {
 
@@ -147,6 +149,11 @@ void run_one(Reader in) {
     define("m", make_none());
     define("x", make_none());
     define("y", make_none());
+    // PARSE_FUZZ_SHOW=1 prints each case, to turn a reported input back into a script.
+    if (getenv("PARSE_FUZZ_SHOW")) {
+        fprintf(stderr, "input: %s\nr: %s\n%s\n", mold_text(word_value(make_word_text(TYPE_WORD, "input")), true).c_str(),
+                mold_text(word_value(make_word_text(TYPE_WORD, "r")), true).c_str(), call);
+    }
     do_block(load_text(call, nullptr), g.global);
     const Value* result = ctx_resolve(g.global, intern("result"));
     if (!result) abort();
