@@ -315,7 +315,7 @@ static bool parse_into(ParseState* st, const Series* rules, uint32_t* rpos) {
     st->pos = 0;
     bool matched = parse_rules(st, sub.series) && st->pos == parse_tail(st);
     st->input = outer;
-    st->chars = false;
+    st->chars = false;  // into runs on block and paren input only
     st->pos = matched ? outer_pos + 1 : outer_pos;
     return matched;
 }

@@ -59,9 +59,11 @@ const char* const block_tokens[] = {
 // Characters of string input: few enough that literals match often.
 const char text_alphabet[] = "ab1 ,\nA\t";
 
+// Matching backtracks without a memo table, so a grammar of nested searches and recursion can
+// take time exponential in the input's length; short inputs keep such cases quick.
 constexpr int MAX_NESTING = 4;
 constexpr int MAX_ITEMS = 10;
-constexpr int MAX_INPUT = 24;
+constexpr int MAX_INPUT = 14;
 
 void gen_rules(Reader* in, std::string* out, int nesting);
 
