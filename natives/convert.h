@@ -2,6 +2,8 @@
 // conversions as-string and as-binary, and the type tests.
 #pragma once
 
+#include <string>
+
 #include "core/value.h"
 
 // make with a datatype other than object! and function!, or with an example value.
@@ -19,8 +21,14 @@ Value convert_to_time(const Value& spec);
 Value convert_to_date(const Value& spec);
 Value convert_to_money(const Value& spec);
 
+// The text of a string-like value from its position.
+std::string convert_text_of(const Value& s);
 // The first value the scanner reads from a string's text (unset when there is none).
 Value convert_scan_first(const Value& string);
+// A new value of a text type holding the formed text of spec (for a string: its text).
+Value convert_formed(TypeId t, const Value& spec);
+// A new block or paren holding spec as its one element.
+Value convert_holding(TypeId t, const Value& spec);
 
 // The datatype type? reports: the TypeId, or TYPE_PORT for a port object.
 TypeId convert_type_of(const Value& v);

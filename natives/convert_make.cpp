@@ -25,18 +25,6 @@ static Value new_empty(TypeId t, const Value& spec) {
     return make_series(t, series_new(kind, reserve_for(spec)));
 }
 
-static Value formed(TypeId t, const Value& spec) {
-    Value v = mold_to_string(spec, false);
-    v.type = t;
-    return v;
-}
-
-static Value holding(const Value& spec) {
-    Value block = make_block(1);
-    series_append_value(block.series, spec);
-    return block;
-}
-
 // ---- images --------------------------------------------------------------------------------
 
 // Pixels a made image may hold (1 GiB of pixel data); larger sizes raise out-of-range.
@@ -102,15 +90,15 @@ static Value make_with_datatype(TypeId t, const Value& type, const Value& spec) 
     case TYPE_GET_WORD:
     case TYPE_LIT_WORD:
     case TYPE_REFINEMENT: return convert_to(t, spec);
-    case TYPE_STRING: return spec.type == TYPE_INTEGER ? new_empty(t, spec) : formed(t, spec);
-    case TYPE_FILE: return formed(t, spec);
+    case TYPE_STRING: return spec.type == TYPE_INTEGER ? new_empty(t, spec) : convert_formed(t, spec);
+    case TYPE_FILE: return convert_formed(t, spec);
     case TYPE_BINARY:
         if (spec.type == TYPE_BINARY) return spec;
         return spec.type == TYPE_STRING ? convert_to(TYPE_BINARY, spec) : new_empty(t, spec);
     case TYPE_BLOCK:
         if (spec.type == TYPE_BLOCK) return spec;
         if (spec.type == TYPE_INTEGER) return new_empty(t, spec);
-        return holding(spec);
+        return convert_holding(TYPE_BLOCK, spec);
     case TYPE_OBJECT: return object_make(nullptr, spec);
     case TYPE_TIME:
         if (spec.type == TYPE_TIME) return spec;
@@ -146,6 +134,6 @@ static Value make_from_example(const Value& example, const Value& spec) {
 }
 
 void convert_make(Value* result, const Value& type_or_example, const Value& spec) {
-    *result = type_or_example.type == TYPE_DATATYPE ? make_with_datatype(type_or_example.datatype, type_or_example, spec)
-                                                    : make_from_example(type_or_example, spec);
+    const Value& t = type_or_example;
+    *result = t.type == TYPE_DATATYPE ? make_with_datatype(t.datatype, t, spec) : make_from_example(t, spec);
 }

@@ -13,9 +13,9 @@
 #include "lang/scan.h"
 #include "natives/datetime.h"
 
-// A string's text from its position, as a zero-terminated C++ string.
-static std::string text_of(const Value& s) {
-    return std::string(reinterpret_cast<const char*>(s.series->bytes + s.index), series_remaining(s));
+std::string convert_text_of(const Value& s) {
+    uint32_t from = s.index < s.series->length ? s.index : s.series->length;
+    return std::string(reinterpret_cast<const char*>(s.series->bytes + from), series_remaining(s));
 }
 
 // A double truncated toward zero into 64 bits; NaN gives 0, and values beyond the range
@@ -28,7 +28,7 @@ static int64_t truncate_decimal(double d) {
 }
 
 Value convert_scan_first(const Value& string) {
-    std::string text = text_of(string);
+    std::string text = convert_text_of(string);
     const char* cursor = text.c_str();
     return scan_value(&cursor);
 }
@@ -54,7 +54,7 @@ Value convert_to_integer(const Value& spec) {
     case TYPE_TIME: return make_integer(spec.time.secs);
     case TYPE_MONEY: return make_integer(spec.money / 10000);
     case TYPE_STRING: {
-        std::string text = text_of(spec);
+        std::string text = convert_text_of(spec);
         char* end;
         long long n = strtoll(text.c_str(), &end, 10);
         if (end == text.c_str()) raise_error("invalid-arg", "to-integer", text.c_str());
@@ -68,7 +68,7 @@ Value convert_to_decimal(const Value& spec) {
     switch (spec.type) {
     case TYPE_INTEGER: return make_decimal(static_cast<double>(spec.integer));
     case TYPE_DECIMAL: return spec;
-    case TYPE_STRING: return make_decimal(strtod(text_of(spec).c_str(), nullptr));
+    case TYPE_STRING: return make_decimal(strtod(convert_text_of(spec).c_str(), nullptr));
     case TYPE_TIME: return make_decimal(static_cast<double>(spec.time.secs) + spec.time.nanos / 1e9);
     case TYPE_MONEY: return make_decimal(static_cast<double>(spec.money) / 10000);
     default: return make_decimal(0.0);
@@ -151,7 +151,7 @@ Value convert_to_tuple(const Value& spec) {
         uint8_t c[3] = {static_cast<uint8_t>(spec.pair.x), static_cast<uint8_t>(spec.pair.y), 0};
         return tuple_of(c, 3);
     }
-    case TYPE_STRING: return tuple_from_text(text_of(spec));
+    case TYPE_STRING: return tuple_from_text(convert_text_of(spec));
     case TYPE_BINARY: return tuple_from_binary(spec);
     case TYPE_BLOCK:
     case TYPE_PAREN: return tuple_from_block(spec);
@@ -172,7 +172,7 @@ Value convert_to_pair(const Value& spec) {
     case TYPE_TUPLE: return make_pair(spec.tuple[0], spec.tuple[1]);
     case TYPE_PAIR: return spec;
     case TYPE_STRING: {
-        std::string text = text_of(spec);
+        std::string text = convert_text_of(spec);
         char* end;
         int64_t x = strtoll(text.c_str(), &end, 10);
         int64_t y = *end == 'x' || *end == 'X' ? strtoll(end + 1, nullptr, 10) : x;

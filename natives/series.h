@@ -39,10 +39,12 @@ std::string series_text_of(const Value& v);
 // byte, the text of a string, file, url, email or tag from its position, else its formed text.
 std::string series_bytes_of(const Value& v);
 
-// Largest element count a series may be asked to reach by one operation.
-constexpr uint64_t SERIES_MAX_ELEMENTS = 0x7fffffff;
-// Raises out-of-range naming the native when a series would grow past SERIES_MAX_ELEMENTS.
-void series_check_growth(uint64_t total, const char* native);
+// Storage a series may be asked to reach by one operation (4 GiB); beyond it the request is
+// refused with out-of-range instead of exhausting memory.
+constexpr uint64_t SERIES_MAX_BYTES = uint64_t{1} << 32;
+// Raises out-of-range naming the native when s would grow to total elements past the limit
+// (or past what its 32-bit length can count).
+void series_check_growth(const Series* s, uint64_t total, const char* native);
 
 // natives
 void n_head(Value* result, Value* args, int count);
