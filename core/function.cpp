@@ -11,16 +11,23 @@ static ArgKind kind_of(TypeId t) {
     return t == TYPE_LIT_WORD ? ARG_LITERAL : t == TYPE_GET_WORD ? ARG_GET : ARG_EVALUATED;
 }
 
+// Copies the first n entries of a scratch array into collected memory of exactly that size.
+template <typename T>
+static T* keep_exact(const T* scratch, size_t n, bool scanned) {
+    void* p = scanned ? mem_alloc(sizeof(T) * (n ? n : 1)) : mem_alloc_bytes(sizeof(T) * (n ? n : 1));
+    memcpy(p, scratch, sizeof(T) * n);
+    return static_cast<T*>(p);
+}
+
 void function_parse_spec(Function* f, const Value& spec) {
-    f->spec = spec;
-    f->arg_names = mem_new<Symbol*>(LIMIT_ARGS);
-    f->arg_kinds = static_cast<uint8_t*>(mem_alloc_bytes(LIMIT_ARGS));
-    f->ref_names = mem_new<Symbol*>(LIMIT_REFINEMENTS);
-    f->ref_arg_counts = static_cast<uint16_t*>(mem_alloc_bytes(sizeof(uint16_t) * LIMIT_REFINEMENTS));
-    f->ref_arg_names = mem_new<Symbol*>(LIMIT_REF_ARGS);
-    f->ref_arg_kinds = static_cast<uint8_t*>(mem_alloc_bytes(LIMIT_REF_ARGS));
-    f->local_names = mem_new<Symbol*>(LIMIT_LOCALS);
-    f->arg_count = f->ref_count = f->ref_arg_total = f->local_count = 0;
+    Symbol* arg_names[LIMIT_ARGS];
+    uint8_t arg_kinds[LIMIT_ARGS];
+    Symbol* ref_names[LIMIT_REFINEMENTS];
+    uint16_t ref_arg_counts[LIMIT_REFINEMENTS];
+    Symbol* ref_arg_names[LIMIT_REF_ARGS];
+    uint8_t ref_arg_kinds[LIMIT_REF_ARGS];
+    Symbol* local_names[LIMIT_LOCALS];
+    uint16_t args = 0, refs = 0, ref_args = 0, locals = 0;
 
     bool local_mode = false;
     bool in_refinement = false;
@@ -35,40 +42,54 @@ void function_parse_spec(Function* f, const Value& spec) {
                     continue;
                 }
                 local_mode = false;
-                if (f->ref_count >= LIMIT_REFINEMENTS) {
+                if (refs >= LIMIT_REFINEMENTS) {
                     refinements_full = true;
                     continue;
                 }
-                f->ref_names[f->ref_count] = v.word.sym;
-                f->ref_arg_counts[f->ref_count] = 0;
-                f->ref_count++;
+                ref_names[refs] = v.word.sym;
+                ref_arg_counts[refs] = 0;
+                refs++;
                 in_refinement = true;
                 continue;
             }
             if (v.type != TYPE_WORD && v.type != TYPE_LIT_WORD && v.type != TYPE_GET_WORD) continue;
             if (local_mode) {
-                if (f->local_count < LIMIT_LOCALS) f->local_names[f->local_count++] = v.word.sym;
+                if (locals < LIMIT_LOCALS) local_names[locals++] = v.word.sym;
             } else if (!in_refinement) {
-                if (f->arg_count < LIMIT_ARGS) {
-                    f->arg_names[f->arg_count] = v.word.sym;
-                    f->arg_kinds[f->arg_count] = kind_of(v.type);
-                    f->arg_count++;
+                if (args < LIMIT_ARGS) {
+                    arg_names[args] = v.word.sym;
+                    arg_kinds[args] = kind_of(v.type);
+                    args++;
                 }
-            } else if (!refinements_full && f->ref_arg_total < LIMIT_REF_ARGS) {
-                f->ref_arg_names[f->ref_arg_total] = v.word.sym;
-                f->ref_arg_kinds[f->ref_arg_total] = kind_of(v.type);
-                f->ref_arg_total++;
-                f->ref_arg_counts[f->ref_count - 1]++;
+            } else if (!refinements_full && ref_args < LIMIT_REF_ARGS) {
+                ref_arg_names[ref_args] = v.word.sym;
+                ref_arg_kinds[ref_args] = kind_of(v.type);
+                ref_args++;
+                ref_arg_counts[refs - 1]++;
             }
         }
     }
 
-    f->ref_cell = static_cast<uint16_t*>(mem_alloc_bytes(sizeof(uint16_t) * (f->ref_count + 1)));
-    uint32_t cell = f->arg_count;
-    for (uint16_t r = 0; r < f->ref_count; r++) {
-        f->ref_cell[r] = static_cast<uint16_t>(cell);
-        cell += 1 + f->ref_arg_counts[r];
+    f->spec = spec;
+    f->arg_count = args;
+    f->arg_names = keep_exact(arg_names, args, true);
+    f->arg_kinds = keep_exact(arg_kinds, args, false);
+    f->ref_count = refs;
+    f->ref_names = keep_exact(ref_names, refs, true);
+    f->ref_arg_counts = keep_exact(ref_arg_counts, refs, false);
+    f->ref_arg_total = ref_args;
+    f->ref_arg_names = keep_exact(ref_arg_names, ref_args, true);
+    f->ref_arg_kinds = keep_exact(ref_arg_kinds, ref_args, false);
+    f->local_count = locals;
+    f->local_names = keep_exact(local_names, locals, true);
+
+    uint16_t ref_cell[LIMIT_REFINEMENTS];
+    uint32_t cell = args;
+    for (uint16_t r = 0; r < refs; r++) {
+        ref_cell[r] = static_cast<uint16_t>(cell);
+        cell += 1 + ref_arg_counts[r];
     }
+    f->ref_cell = keep_exact(ref_cell, refs, false);
     f->cell_count = static_cast<uint16_t>(cell > uint32_t(LIMIT_ARG_CELLS) ? uint32_t(LIMIT_ARG_CELLS) : cell);
 }
 

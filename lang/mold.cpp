@@ -114,22 +114,15 @@ static void put_fraction(Series* out, int64_t nanos) {
     put(out, digits);
 }
 
-// A time is normally its seconds with the nanoseconds added to their magnitude (the sign of the
-// seconds is the sign of the time, as the scanner makes it). Field-by-field arithmetic may leave
-// the nanoseconds at a billion or more, or negative; negative ones count with their own sign.
+// A time is its seconds plus its nanoseconds (the scanner keeps the nanoseconds non-negative;
+// field-by-field arithmetic may leave them negative or at a billion or more). A negative total
+// writes "-" and then the absolute value.
 static void put_time(Series* out, const Value& v) {
     const __int128 billion = 1000000000;
     __int128 secs = v.time.secs;
-    bool negative;
-    __int128 magnitude;
-    if (v.time.nanos >= 0) {
-        negative = secs < 0;
-        magnitude = (negative ? -secs : secs) * billion + v.time.nanos;
-    } else {
-        __int128 total = secs * billion + v.time.nanos;
-        negative = total < 0;
-        magnitude = negative ? -total : total;
-    }
+    __int128 total = secs * billion + v.time.nanos;
+    bool negative = total < 0;
+    __int128 magnitude = negative ? -total : total;
     if (negative) put_char(out, '-');
     if (magnitude == 0) {
         put(out, "0:00");

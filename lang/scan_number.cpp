@@ -140,6 +140,8 @@ static Value read_time(const char* hours_from, const char* p, bool negative, con
     }
     *end = p;
     uint64_t secs = c.hours * 3600 + c.minutes * 60 + c.seconds;
+    // A time is seconds plus a non-negative fraction: -1.5 seconds is -2 seconds and 0.5.
+    if (negative && c.nanos > 0) return make_time(signed_value(secs + 1, true), 1000000000 - c.nanos);
     return make_time(signed_value(secs, negative), c.nanos);
 }
 

@@ -1,7 +1,8 @@
-// Dates and times: the clock and dates from blocks. Day numbers
+// Dates and times: the clock, dates from blocks, times from numbers and blocks. Day numbers
 // count from 1-Jan-1970 in the proleptic Gregorian calendar, negative before it.
 #include "natives/datetime.h"
 
+#include <cmath>
 #include <ctime>
 
 #include "core/series.h"
@@ -15,8 +16,7 @@ static int64_t day_number(int64_t year, unsigned month, int64_t day) {
     return arith_wrap_add(days_from_civil(year, month, 1), arith_wrap_sub(day, 1));
 }
 
-// A date of day number n without a time of day.
-static Value date_of_day(int64_t n) {
+Value datetime_date_from_days(int64_t n) {
     Value v{};
     v.type = TYPE_DATE;
     v.date.day = n;
@@ -61,8 +61,8 @@ Value datetime_now_at(int64_t epoch_seconds, const Value* refinements, int count
     int64_t zone_minutes = 0;
     if (!utc) {
         ClockFields universal = break_down(t, true);
-        int64_t local_seconds = local.day * SECONDS_PER_DAY + local.secs;
-        zone_minutes = (local_seconds - (universal.day * SECONDS_PER_DAY + universal.secs)) / 60;
+        int64_t difference = (local.day * SECONDS_PER_DAY + local.secs) - (universal.day * SECONDS_PER_DAY + universal.secs);
+        zone_minutes = difference / 60;
     }
     if (set(NOW_YEAR)) return make_integer(local.year);
     if (set(NOW_MONTH)) return make_integer(local.month);
@@ -71,7 +71,7 @@ Value datetime_now_at(int64_t epoch_seconds, const Value* refinements, int count
     if (set(NOW_YEARDAY)) return make_integer(local.yearday + 1);
     if (set(NOW_ZONE)) return make_time(zone_minutes * 60, 0);
     if (set(NOW_TIME)) return make_time(local.secs, 0);
-    Value d = date_of_day(local.day);
+    Value d = datetime_date_from_days(local.day);
     if (set(NOW_DATE)) return d;
     d.date.secs = static_cast<int32_t>(local.secs);
     d.date.zone = static_cast<decltype(d.date.zone)>(zone_minutes);
@@ -83,7 +83,7 @@ void n_now(Value* result, Value* args, int count) {
     *result = datetime_now_at(static_cast<int64_t>(time(nullptr)), args, count);
 }
 
-// ---- dates from blocks ------------------------------------------------------------------
+// ---- dates and times from other values ---------------------------------------------------
 
 // An element read as a number: integers as they are, decimals rounded, chars by code, else 0.
 static int64_t element_number(const Value& v) {
@@ -108,7 +108,7 @@ bool date_from_block(const Value& block, Value* out) {
     int64_t year = year_first ? first : third;
     int64_t day = year_first ? third : first;
     if (year < 0 || year > 9999) return false;
-    Value d = date_of_day(day_number(year, static_cast<unsigned>(month), day));
+    Value d = datetime_date_from_days(day_number(year, static_cast<unsigned>(month), day));
     if (n >= 4) {
         if (cells[3].type != TYPE_TIME) return false;
         d.date.secs = static_cast<int32_t>(cells[3].time.secs);
@@ -120,4 +120,24 @@ bool date_from_block(const Value& block, Value* out) {
     }
     *out = d;
     return true;
+}
+
+Value datetime_time_from_decimal(double d) {
+    double whole = std::floor(d);
+    int64_t nanos = round_half_away((d - whole) * 1e9);
+    int64_t secs = arith_trunc(whole);
+    if (nanos >= 1000000000) {  // a fraction that rounds up to a whole second carries
+        nanos -= 1000000000;
+        secs = arith_wrap_add(secs, 1);
+    }
+    return make_time(secs, static_cast<int32_t>(nanos));
+}
+
+Value datetime_time_from_block(const Value& block) {
+    if ((block.type != TYPE_BLOCK && block.type != TYPE_PAREN) || series_remaining(block) < 3) return make_time(0, 0);
+    const Value* cells = block.series->cells + block.index;
+    int64_t secs = arith_wrap_add(arith_wrap_add(arith_wrap_mul(element_number(cells[0]), 3600),
+                                                 arith_wrap_mul(element_number(cells[1]), 60)),
+                                  element_number(cells[2]));
+    return make_time(secs, 0);
 }
