@@ -15,6 +15,7 @@
 #include "core/state.h"
 #include "lang/eval.h"
 #include "lang/native_table.h"
+#include "natives/arith.h"
 
 // ---- binding ---------------------------------------------------------------------------
 
@@ -109,29 +110,34 @@ Function* make_native_record(const Value& spec) {
 
 // ---- calling ---------------------------------------------------------------------------------
 
-static Value invoke(Function* f, Value* args, int count) {
-    if (f->is_routine) raise_error("native-not-implemented", f->name ? f->name->text : "?");
-    if (f->is_native) {
-        if (f->native_index < 0 || !f->routine) raise_error("native-not-implemented", f->name ? f->name->text : "?");
-        Function* previous = g.current_native;
-        g.current_native = f;
-        Value result{};
-        f->routine(&result, args, count);
-        g.current_native = previous;
-        return result;
-    }
+[[noreturn]] static void not_implemented(const Function* f) {
+    raise_error("native-not-implemented", f->name ? f->name->text : "?");
+}
 
+static inline Value invoke_native(Function* f, Value* args, int count) {
+    if (f->native_index < 0 || !f->routine) not_implemented(f);
+    Function* previous = g.current_native;
+    g.current_native = f;
+    Value result{};
+    f->routine(&result, args, count);
+    g.current_native = previous;
+    return result;
+}
+
+// The frame's values are saved on the machine stack and put back after the body; arguments
+// go straight into their slots.
+static Value invoke_function(Function* f, Value* args, int count) {
     check_stack();
     Context* frame = f->frame;
     uint32_t saved_count = frame->count;
     Value* saved = static_cast<Value*>(alloca(sizeof(Value) * (saved_count + 1)));
-    memcpy(saved, frame->values, sizeof(Value) * saved_count);
+    memcpy(static_cast<void*>(saved), frame->values, sizeof(Value) * saved_count);
     for (int k = 0; k < count; k++) frame->values[f->cell_slot[k]] = args[k];
 
     Context* caller_chain = g.chain;
     Value result = is_any_block(f->body.type) ? do_series(f->body.series, f->body.index, frame) : make_none();
-    memcpy(frame->values, saved, sizeof(Value) * saved_count);
-    ctx_truncate(frame, saved_count);
+    memcpy(static_cast<void*>(frame->values), saved, sizeof(Value) * saved_count);
+    if (frame->count > saved_count) ctx_truncate(frame, saved_count);
     g.chain = caller_chain;
 
     if (g.pending_exit == EXIT_RETURN) {
@@ -140,6 +146,12 @@ static Value invoke(Function* f, Value* args, int count) {
         g.exit_value = make_none();
     }
     return result;
+}
+
+static Value invoke(Function* f, Value* args, int count) {
+    if (f->is_routine) not_implemented(f);
+    if (f->is_native) return invoke_native(f, args, count);
+    return invoke_function(f, args, count);
 }
 
 static int cut(int cells) { return cells > LIMIT_ARG_CELLS ? LIMIT_ARG_CELLS : cells; }
@@ -151,6 +163,19 @@ Value call_with_args(Function* f, const Value* args, int count) {
     memset(static_cast<void*>(cellv), 0, sizeof(Value) * (room + 1));
     memcpy(static_cast<void*>(cellv), args, sizeof(Value) * count);
     return invoke(f, cellv, cut(cells));
+}
+
+Value call_operator(Function* op, const Value& left, const Value& right) {
+    bool two_cells = op->ref_count == 0 && op->arg_count == 2;
+    if (op->integer_op && two_cells && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER) {
+        return arith_integer_apply(op->integer_op, left.integer, right.integer);
+    }
+    if (op->is_native && !op->is_routine && two_cells) {
+        Value args[2] = {left, right};
+        return invoke_native(op, args, 2);
+    }
+    Value operands[2] = {left, right};
+    return call_with_args(op, operands, 2);
 }
 
 // One argument of the given kind from s at *pos; unset at the end of the block.
@@ -208,28 +233,10 @@ static Value gather_make(Function* f, Series* s, uint32_t* pos) {
     return call_with_args(f, args, n);
 }
 
-Value call_gathered(Function* f, Series* s, uint32_t* pos) {
-    Symbol* refs[LIMIT_PATH_REFINEMENTS];
-    int ref_names = g.path_ref_count;
-    memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
-    g.path_ref_count = 0;
-
-    if (f->is_native) {
-        static const int row_do = row_of("do");
-        static const int row_make = row_of("make");
-        if (f->native_index == row_do) return gather_do(f, s, pos);
-        if (f->native_index == row_make) return gather_make(f, s, pos);
-    }
-
-    int cells = total_cells(f);
-    Value* args = static_cast<Value*>(alloca(sizeof(Value) * (cells + 1)));
-    memset(static_cast<void*>(args), 0, sizeof(Value) * (cells + 1));
-    for (int i = 0; i < f->arg_count; i++) args[i] = gather_one(f->arg_kinds[i], s, pos);
-
+// Refinements after the plain arguments: those a path call collected, then refinement values
+// that follow in the block. Fills the flag and argument cells of each one found.
+static void gather_refinements(Function* f, Value* args, Symbol** refs, int ref_names, Series* s, uint32_t* pos) {
     uint64_t marked = 0;
-    int first_arg_of[LIMIT_REFINEMENTS];
-    for (int r = 0, k = 0; r < f->ref_count; k += f->ref_arg_counts[r], r++) first_arg_of[r] = k;
-
     for (int i = 0; i < ref_names; i++) {
         int r = function_find_refinement(f, refs[i]);
         if (r < 0 || (marked >> r & 1)) continue;
@@ -237,6 +244,9 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos) {
         args[f->ref_cell[r]] = make_logic(true);
         for (int j = 0; j < f->ref_arg_counts[r]; j++) args[f->ref_cell[r] + 1 + j] = evaluate_next(s, pos);
     }
+    if (*pos >= s->length || s->cells[*pos].type != TYPE_REFINEMENT) return;
+    int first_arg_of[LIMIT_REFINEMENTS];
+    for (int r = 0, k = 0; r < f->ref_count; k += f->ref_arg_counts[r], r++) first_arg_of[r] = k;
     while (*pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
         int r = function_find_refinement(f, s->cells[*pos].word.sym);
         if (r < 0 || (marked >> r & 1)) break;
@@ -247,6 +257,29 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos) {
             args[f->ref_cell[r] + 1 + j] = gather_one(f->ref_arg_kinds[first_arg_of[r] + j], s, pos);
         }
     }
+}
+
+Value call_gathered(Function* f, Series* s, uint32_t* pos) {
+    Symbol* refs[LIMIT_PATH_REFINEMENTS];
+    int ref_names = g.path_ref_count;
+    if (ref_names) {
+        memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
+        g.path_ref_count = 0;
+    }
+
+    if (f->is_native) {
+        static const int row_do = row_of("do");
+        static const int row_make = row_of("make");
+        if (f->native_index == row_do) return gather_do(f, s, pos);
+        if (f->native_index == row_make) return gather_make(f, s, pos);
+    }
+
+    // Plain argument cells are each written below; the cells of refinements start as none.
+    int cells = total_cells(f);
+    Value* args = static_cast<Value*>(alloca(sizeof(Value) * (cells + 1)));
+    memset(static_cast<void*>(args + f->arg_count), 0, sizeof(Value) * (cells + 1 - f->arg_count));
+    for (int i = 0; i < f->arg_count; i++) args[i] = gather_one(f->arg_kinds[i], s, pos);
+    if (f->ref_count) gather_refinements(f, args, refs, ref_names, s, pos);
     return invoke(f, args, cut(cells));
 }
 

@@ -51,6 +51,39 @@ inline double arith_number(const Value& v) {
 // images ...) give 0: their addresses mean nothing to a script.
 int64_t arith_payload_word(const Value& v);
 
+// Operations the evaluator applies to two integer operands without calling the native: each
+// gives exactly what its routine gives for two integers.
+enum IntegerOp : uint8_t {
+    INTEGER_OP_NONE,
+    INTEGER_OP_ADD,
+    INTEGER_OP_SUBTRACT,
+    INTEGER_OP_MULTIPLY,
+    INTEGER_OP_EQUAL,
+    INTEGER_OP_NOT_EQUAL,
+    INTEGER_OP_LESSER,
+    INTEGER_OP_GREATER,
+    INTEGER_OP_LESSER_OR_EQUAL,
+    INTEGER_OP_GREATER_OR_EQUAL,
+};
+
+// The IntegerOp of a native routine (INTEGER_OP_NONE for every other routine).
+uint8_t arith_integer_op(void (*routine)(Value*, Value*, int));
+
+// a op b for an operation other than INTEGER_OP_NONE.
+inline Value arith_integer_apply(uint8_t op, int64_t a, int64_t b) {
+    switch (op) {
+        case INTEGER_OP_ADD: return make_integer(arith_wrap_add(a, b));
+        case INTEGER_OP_SUBTRACT: return make_integer(arith_wrap_sub(a, b));
+        case INTEGER_OP_MULTIPLY: return make_integer(arith_wrap_mul(a, b));
+        case INTEGER_OP_EQUAL: return make_logic(a == b);
+        case INTEGER_OP_NOT_EQUAL: return make_logic(a != b);
+        case INTEGER_OP_LESSER: return make_logic(a < b);
+        case INTEGER_OP_GREATER: return make_logic(a > b);
+        case INTEGER_OP_LESSER_OR_EQUAL: return make_logic(a <= b);
+        default: return make_logic(a >= b);
+    }
+}
+
 // natives
 void n_add(Value* result, Value* args, int count);
 void n_subtract(Value* result, Value* args, int count);
