@@ -124,19 +124,27 @@ static inline Value invoke_native(Function* f, Value* args, int count) {
     return result;
 }
 
+// Frames and argument arrays up to this many cells live in fixed arrays on the machine stack;
+// larger ones are allocated there by size.
+enum { SMALL_CELLS = 8 };
+
 // The frame's values are saved on the machine stack and put back after the body; arguments
 // go straight into their slots.
 static Value invoke_function(Function* f, Value* args, int count) {
     check_stack();
     Context* frame = f->frame;
     uint32_t saved_count = frame->count;
-    Value* saved = static_cast<Value*>(alloca(sizeof(Value) * (saved_count + 1)));
-    memcpy(static_cast<void*>(saved), frame->values, sizeof(Value) * saved_count);
-    for (int k = 0; k < count; k++) frame->values[f->cell_slot[k]] = args[k];
+    Value small[SMALL_CELLS];
+    Value* saved = saved_count <= SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * saved_count));
+    Value* values = frame->values;
+    for (uint32_t i = 0; i < saved_count; i++) saved[i] = values[i];
+    for (int k = 0; k < count; k++) values[f->cell_slot[k]] = args[k];
 
     Context* caller_chain = g.chain;
     Value result = is_any_block(f->body.type) ? do_series(f->body.series, f->body.index, frame) : make_none();
-    memcpy(static_cast<void*>(frame->values), saved, sizeof(Value) * saved_count);
+    // The body may have grown the frame (moving its values) or appended to it.
+    values = frame->values;
+    for (uint32_t i = 0; i < saved_count; i++) values[i] = saved[i];
     if (frame->count > saved_count) ctx_truncate(frame, saved_count);
     g.chain = caller_chain;
 
@@ -274,10 +282,12 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos) {
         if (f->native_index == row_make) return gather_make(f, s, pos);
     }
 
-    // Plain argument cells are each written below; the cells of refinements start as none.
+    // Plain argument cells are each written below; the cells of refinements start as none, and
+    // so does one cell past the last.
     int cells = total_cells(f);
-    Value* args = static_cast<Value*>(alloca(sizeof(Value) * (cells + 1)));
-    memset(static_cast<void*>(args + f->arg_count), 0, sizeof(Value) * (cells + 1 - f->arg_count));
+    Value small[SMALL_CELLS + 1];
+    Value* args = cells <= SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * (cells + 1)));
+    for (int i = f->arg_count; i <= cells; i++) args[i] = make_none();
     for (int i = 0; i < f->arg_count; i++) args[i] = gather_one(f->arg_kinds[i], s, pos);
     if (f->ref_count) gather_refinements(f, args, refs, ref_names, s, pos);
     return invoke(f, args, cut(cells));
