@@ -90,7 +90,7 @@ void series_insert_span(Series* s, int64_t at, const void* from, uint32_t n) {
     series_ensure(s, s->length + n);
     size_t es = element_size(s->kind);
     uint8_t* base = s->bytes + at * es;
-    memmove(base + n * es, base, (s->length - at) * es);
+    if (at < s->length) memmove(base + n * es, base, (s->length - at) * es);
     memmove(base, from, n * es);
     s->length += n;
     terminate(s);

@@ -15,7 +15,6 @@
 #include "core/state.h"
 #include "lang/eval.h"
 #include "lang/native_table.h"
-#include "natives/arith.h"
 
 // ---- binding ---------------------------------------------------------------------------
 
@@ -174,11 +173,7 @@ Value call_with_args(Function* f, const Value* args, int count) {
 }
 
 Value call_operator(Function* op, const Value& left, const Value& right) {
-    bool two_cells = op->ref_count == 0 && op->arg_count == 2;
-    if (op->integer_op && two_cells && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER) {
-        return arith_integer_apply(op->integer_op, left.integer, right.integer);
-    }
-    if (op->is_native && !op->is_routine && two_cells) {
+    if (op->is_native && !op->is_routine && op->ref_count == 0 && op->arg_count == 2) {
         Value args[2] = {left, right};
         return invoke_native(op, args, 2);
     }

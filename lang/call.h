@@ -14,7 +14,8 @@ Function* make_native_record(const Value& spec);
 Value call_gathered(Function* f, Series* s, uint32_t* pos);
 // Calls f directly with prepared argument cells (missing cells read as none).
 Value call_with_args(Function* f, const Value* args, int count);
-// Calls an operator (an infix native) with its two operands, as call_with_args would.
+// Calls an operator (an infix native) with its two operands, as call_with_args would. (The
+// evaluator applies operators on two integers itself, see natives/arith.h.)
 Value call_operator(Function* op, const Value& left, const Value& right);
 // Binds every word!, set-word! and get-word! in a block (any depth of blocks, parens, paths)
 // whose name ctx holds to ctx; with all set, binds every such word whatever its name.

@@ -16,6 +16,7 @@
 #include "lang/mold.h"
 #include "lang/native_table.h"
 #include "lang/path.h"
+#include "natives/arith.h"
 
 Value* word_slot(const Value& word, Context** found_in) {
     return ctx_resolve(word.word.binding ? word.word.binding : g.chain, word.word.sym, found_in);
@@ -162,7 +163,12 @@ static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
         Function* op = slot->func;
         (*pos)++;
         Value right = *pos < s->length ? evaluate_at(s, pos) : make_unset();
-        left = call_operator(op, left, right);
+        if (op->integer_op && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER && op->arg_count == 2 &&
+            op->ref_count == 0) {
+            left = arith_integer_apply(op->integer_op, left.integer, right.integer);
+        } else {
+            left = call_operator(op, left, right);
+        }
     }
     return left;
 }
@@ -187,8 +193,6 @@ Value do_series(Series* s, uint32_t index, Context* ctx) {
     g.chain = saved;
     return result;
 }
-
-Value do_block(const Value& block, Context* ctx) { return do_series(block.series, block.index, ctx); }
 
 Value reduce_value(const Value& v) {
     if (v.type != TYPE_BLOCK && v.type != TYPE_PAREN) return v;

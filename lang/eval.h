@@ -8,8 +8,8 @@
 // Evaluates a block (or paren) from its index to its end with ctx as the current chain;
 // the value of the last expression, or unset for an empty block. Stops early while an exit
 // is pending. The chain is restored on the normal path only (traps restore it on errors).
-Value do_block(const Value& block, Context* ctx);
 Value do_series(Series* s, uint32_t index, Context* ctx);
+inline Value do_block(const Value& block, Context* ctx) { return do_series(block.series, block.index, ctx); }
 // One expression at *pos with infix lookahead; advances *pos past it.
 Value do_expression(Series* s, uint32_t* pos);
 // Exactly one value at *pos (no infix lookahead); advances *pos.

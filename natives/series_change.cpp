@@ -99,6 +99,11 @@ void n_append(Value* result, Value* args, int count) {
         std::string bytes = series_bytes_of(value);
         insert_repeated(target.series, target.series->length, bytes.data(), static_cast<uint32_t>(bytes.size()),
                         1, "append");
+    } else if (is_any_string(target.type) && value.type == TYPE_STRING) {
+        // A string forms as its characters from its position: no text needs making.
+        uint32_t n = series_remaining(value);
+        insert_repeated(target.series, target.series->length, value.series->bytes + clamped_position(value), n, 1,
+                        "append");
     } else if (is_any_string(target.type)) {
         std::string text = mold_text(value, false);
         insert_repeated(target.series, target.series->length, text.data(), static_cast<uint32_t>(text.size()), 1,
