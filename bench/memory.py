@@ -4,9 +4,9 @@
 Usage: bench/memory.py ZAVIK-EXECUTABLE. A flat column means short-lived values are reclaimed.
 """
 import os
-import resource
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -26,8 +26,14 @@ def peak_kib(cmd):
 def main():
     exe = os.path.abspath(sys.argv[1])
     print("%10s %14s" % ("passes", "peak RSS KiB"))
-    for n in (10000, 100000, 1000000):
-        print("%10d %14d" % (n, peak_kib([exe, os.path.join(HERE, "churn.zv"), str(n)])))
+    with open(os.path.join(HERE, "churn.zv")) as f:
+        text = f.read()
+    with tempfile.TemporaryDirectory() as tmp:
+        for n in (10000, 100000, 1000000):
+            script = os.path.join(tmp, "churn-%d.zv" % n)
+            with open(script, "w") as f:
+                f.write(text.replace("PASSES", str(n)))
+            print("%10d %14d" % (n, peak_kib([exe, script])))
 
 
 if __name__ == "__main__":

@@ -23,7 +23,13 @@ enum {
 
 // Bytes of machine stack the evaluator may use before it raises stack-overflow; the interpreter
 // thread is created with more than this so the check always fires before the guard page.
+// Sanitizer builds keep the used stack under 64 MiB: AddressSanitizer cannot clean up a deeper
+// stack when an error unwinds it, and would report false errors afterwards.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long LIMIT_STACK_BYTES = 60L * 1024 * 1024;
+#else
 constexpr long LIMIT_STACK_BYTES = 900L * 1024 * 1024;
+#endif
 constexpr long INTERPRETER_STACK_BYTES = 1024L * 1024 * 1024;
 
 // Bytes decompress may produce: a small hostile stream can declare or inflate to far more

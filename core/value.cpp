@@ -68,8 +68,8 @@ Value make_image(int width, int height) {
 
 int64_t round_half_away(double d) {
     double r = d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5);
-    if (!(r > -9.2233720368547758e18)) return INT64_MIN;  // also catches NaN
-    if (r >= 9.2233720368547758e18) return INT64_MAX;
+    // Out of range (and NaN) gives the most negative integer, as the hardware conversion does.
+    if (!(r > -9.2233720368547758e18 && r < 9.2233720368547758e18)) return INT64_MIN;
     return static_cast<int64_t>(r);
 }
 

@@ -222,7 +222,8 @@ inline bool is_true(const Value& v) {
 // The datatype word of a TypeId, for example "integer!".
 const char* type_name(TypeId t);
 
-// Rounds half away from zero to a 64-bit integer (the rule wherever a decimal becomes whole).
+// Rounds half away from zero to a 64-bit integer (the rule wherever a decimal becomes whole);
+// out-of-range values and NaN give the most negative integer.
 int64_t round_half_away(double d);
 
 // ---- day numbers ----------------------------------------------------------------------

@@ -45,9 +45,13 @@ static void put_char(Series* out, uint8_t c) { series_append_byte(out, c); }
     if (n > 0) series_append_bytes(out, buffer, static_cast<uint32_t>(n < 95 ? n : 95));
 }
 
+static void put_indent(Series* out) {
+    for (int i = 0; i < writer.depth; i++) put(out, "    ");
+}
+
 static void put_indented_line(Series* out) {
     put_char(out, '\n');
-    for (int i = 0; i < writer.depth; i++) put(out, "    ");
+    put_indent(out);
 }
 
 // One character in its escaped source form.
@@ -110,22 +114,21 @@ static void put_fraction(Series* out, int64_t nanos) {
     put(out, digits);
 }
 
-// Time arithmetic may leave the nanoseconds outside 0..999999999 or negative; the magnitude
-// is seconds plus nanoseconds with the sign of the seconds, normalised here before writing.
+// A time is its seconds plus its nanoseconds (the scanner keeps the nanoseconds non-negative;
+// field-by-field arithmetic may leave them negative or at a billion or more). A negative total
+// writes "-" and then the absolute value.
 static void put_time(Series* out, const Value& v) {
     const __int128 billion = 1000000000;
-    bool negative = v.time.secs < 0;
-    __int128 magnitude = (negative ? -static_cast<__int128>(v.time.secs) : v.time.secs) * billion + v.time.nanos;
-    if (magnitude < 0) {
-        negative = !negative;
-        magnitude = -magnitude;
-    }
+    __int128 secs = v.time.secs;
+    __int128 total = secs * billion + v.time.nanos;
+    bool negative = total < 0;
+    __int128 magnitude = negative ? -total : total;
     if (negative) put_char(out, '-');
     if (magnitude == 0) {
         put(out, "0:00");
         return;
     }
-    __int128 secs = magnitude / billion;
+    secs = magnitude / billion;
     int64_t nanos = static_cast<int64_t>(magnitude % billion);
     int64_t hours = static_cast<int64_t>(secs / 3600);
     int minutes = static_cast<int>(secs / 60 % 60);
@@ -386,11 +389,8 @@ static void write_port(Series* out, Context* c, bool mold) {
     for (Symbol* name : fields) {
         int32_t slot = ctx_find(c, name);
         if (slot < 0) continue;
-        if (mold || !first) {
-            put_indented_line(out);
-        } else {
-            for (int i = 0; i < writer.depth; i++) put(out, "    ");
-        }
+        if (mold || !first) put_char(out, '\n');
+        put_indent(out);
         first = false;
         put(out, name->text);
         put(out, ": ");
@@ -458,8 +458,9 @@ static void write_error(Series* out, const Value& v) {
     put(out, "make error! [");
     bool first = true;
     for (const char* name : shown) {
-        const Value& field = fields->values[ctx_find(fields, intern(name))];
-        if (field.type == TYPE_NONE) continue;
+        int32_t slot = ctx_find(fields, intern(name));
+        if (slot < 0 || fields->values[slot].type == TYPE_NONE) continue;
+        const Value& field = fields->values[slot];
         if (!first) put_char(out, ' ');
         first = false;
         put(out, name);

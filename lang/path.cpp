@@ -125,7 +125,7 @@ Value path_get(const Value& get_path) {
             }
             case TYPE_STRUCT: {
                 Value field;
-                if (is_any_word(sel.type) && struct_field_read && struct_field_read(current, sel.word.sym, &field)) {
+                if (is_any_word(sel.type) && ffi_struct_field_read && ffi_struct_field_read(current, sel.word.sym, &field)) {
                     current = field;
                 }
                 break;

@@ -38,5 +38,5 @@ void path_store(const Value& container, Value* slot, const Value& sel, const Val
 // Struct fields, supplied by the external-library unit. Declared weak: until that unit is
 // linked in they are null, a struct path raises invalid-path and a struct get-path stays on
 // the struct. Each returns false when the struct has no field of that name.
-bool struct_field_read(const Value& st, const Symbol* field, Value* out) __attribute__((weak));
-bool struct_field_write(const Value& st, const Symbol* field, const Value& v) __attribute__((weak));
+[[gnu::weak]] bool ffi_struct_field_read(const Value& st, const Symbol* field, Value* out);
+[[gnu::weak]] bool ffi_struct_field_write(const Value& st, const Symbol* field, const Value& v);

@@ -146,9 +146,9 @@ static Value select_image(const Value& image, const Value& sel) {
 }
 
 static Value select_struct(const Value& st, const Value& sel) {
-    if (!is_any_word(sel.type) || !struct_field_read) path_invalid(sel);
+    if (!is_any_word(sel.type) || !ffi_struct_field_read) path_invalid(sel);
     Value out;
-    if (!struct_field_read(st, sel.word.sym, &out)) no_field(sel);
+    if (!ffi_struct_field_read(st, sel.word.sym, &out)) no_field(sel);
     return out;
 }
 

@@ -143,6 +143,8 @@ static Value read_time(const char* hours_from, const char* p, bool negative, con
     }
     *end = p;
     uint64_t secs = c.hours * 3600 + c.minutes * 60 + c.seconds;
+    // A time is seconds plus a non-negative fraction: -1.5 seconds is -2 seconds and 0.5.
+    if (negative && c.nanos > 0) return make_time(signed_value(secs + 1, true), 1000000000 - c.nanos);
     return make_time(signed_value(secs, negative), c.nanos);
 }
 
@@ -183,10 +185,8 @@ static const char* read_time_of_day(const char* p, Value* date) {
         const char* m = p + 1;
         p = skip_digits(m);
         c.minutes = digits_capped(m, p, DAY_FIELD_CAP);
-        p = read_seconds(p, &c, DAY_FIELD_CAP);
-    } else {
-        p = read_seconds(p, &c, DAY_FIELD_CAP);  // only a fraction can follow bare hours
     }
+    p = read_seconds(p, &c, DAY_FIELD_CAP);  // seconds only after minutes: no `:` is left otherwise
     date->date.has_time = true;
     date->date.secs = static_cast<int32_t>(c.hours * 3600 + c.minutes * 60 + c.seconds);
     date->date.nanos = c.nanos;

@@ -145,9 +145,8 @@ static Value tuple_tuple(int op, const Value& a, const Value& b) {
 
 // Each slot becomes the clamped result of the slot and the number; power changes nothing.
 static Value tuple_number(int op, const Value& a, const Value& b) {
-    if (op == ARITH_POWER) return a;
-    Value r = a;
     int n = a.tuple_len > 10 ? 10 : a.tuple_len;
+    Value r = new_tuple(n);
     double d = arith_number(b);
     // Beyond +-512 every clamped result is the same, so k is cut there to keep x op k exact.
     int64_t k = b.type == TYPE_INTEGER ? b.integer : arith_trunc(d);
@@ -156,6 +155,7 @@ static Value tuple_number(int op, const Value& a, const Value& b) {
     for (int i = 0; i < n; i++) {
         int64_t x = a.tuple[i];
         switch (op) {
+            case ARITH_POWER: r.tuple[i] = a.tuple[i]; break;
             case ARITH_ADD: r.tuple[i] = clamp_byte(x + k); break;
             case ARITH_SUBTRACT: r.tuple[i] = clamp_byte(x - k); break;
             case ARITH_MULTIPLY: r.tuple[i] = clamp_byte(x * k); break;
@@ -171,9 +171,9 @@ static Value tuple_number(int op, const Value& a, const Value& b) {
 // A number times a tuple scales each slot, capped at 255 and rounded; a negative factor keeps
 // the low byte of the rounded product.
 static Value number_times_tuple(const Value& a, const Value& b) {
-    Value r = b;
     double d = arith_number(a);
     int n = b.tuple_len > 10 ? 10 : b.tuple_len;
+    Value r = new_tuple(n);
     for (int i = 0; i < n; i++) {
         double p = b.tuple[i] * d;
         r.tuple[i] = static_cast<uint8_t>(round_half_away(p < 255.0 ? p : 255.0) & 0xFF);

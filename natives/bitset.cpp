@@ -10,7 +10,7 @@
 
 #include "core/intern.h"
 #include "core/series.h"
-#include "natives/search.h"
+#include "natives/element.h"
 
 // ---- building bitsets ----------------------------------------------------------------------
 
@@ -136,7 +136,7 @@ static void index_grow(MemberIndex* ix, size_t needed) {
 static void index_add_next(MemberIndex* ix) {
     uint32_t position = static_cast<uint32_t>(ix->hashes.size());
     const Value& e = ix->block->cells[position];
-    ix->hashes.push_back(search_hash(e, true));
+    ix->hashes.push_back(element_hash(e));
     ix->type_counts[e.type]++;
     if (ix->hashes.size() * 2 > ix->slots.size())
         index_grow(ix, ix->hashes.size());
@@ -154,11 +154,11 @@ static void index_init(MemberIndex* ix, const Series* block) {
 // Whether v matches an indexed element by the element test without case.
 static bool index_has(const MemberIndex* ix, const Value& v) {
     if (v.type == TYPE_DATATYPE) return v.datatype < TYPE_COUNT && ix->type_counts[v.datatype] > 0;
-    uint64_t h = search_hash(v, true);
+    uint64_t h = element_hash(v);
     size_t mask = ix->slots.size() - 1;
     for (size_t at = h & mask; ix->slots[at]; at = (at + 1) & mask) {
         uint32_t position = ix->slots[at] - 1;
-        if (ix->hashes[position] == h && search_element_match(ix->block->cells[position], v, false)) return true;
+        if (ix->hashes[position] == h && element_match(ix->block->cells[position], v, false)) return true;
     }
     return false;
 }

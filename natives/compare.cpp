@@ -35,7 +35,6 @@ static bool equal_cells(const Value& a, const Value& b, bool strict) {
     if (a.series == b.series && a.index == b.index) return true;
     check_stack();
     for (uint32_t i = 0; i < n; i++) {
-        // Re-read the cells each time: nothing here evaluates, but the series stay the owners.
         if (!compare_equal(a.series->cells[a.index + i], b.series->cells[b.index + i], strict)) return false;
     }
     return true;
@@ -105,9 +104,12 @@ bool compare_equal(const Value& a, const Value& b, bool strict) {
     return false;
 }
 
+// Series values may be of different types and still the same (as-string and as-binary make a
+// string and a binary share one series).
+static bool has_shared_series(TypeId t) { return is_string_like(t) || t == TYPE_BLOCK || t == TYPE_PAREN; }
+
 bool compare_same(const Value& a, const Value& b) {
-    bool shared_kind = is_string_like(a.type) || a.type == TYPE_BLOCK || a.type == TYPE_PAREN;
-    if (shared_kind && a.type == b.type) return a.series == b.series && a.index == b.index;
+    if (has_shared_series(a.type) && has_shared_series(b.type)) return a.series == b.series && a.index == b.index;
     return compare_equal(a, b, true);
 }
 

@@ -1,12 +1,15 @@
 // make with a datatype (other than object! and function!, which the make native handles
 // itself) or with an example value. Datatypes whose make builds nothing return the datatype.
+#include "natives/convert.h"
+
 #include <algorithm>
 
 #include "core/error.h"
 #include "core/series.h"
 #include "lang/mold.h"
 #include "lang/object.h"
-#include "natives/convert.h"
+#include "natives/bitset.h"
+#include "natives/datetime.h"
 #include "natives/handoff.h"
 #include "natives/series.h"
 
@@ -20,27 +23,6 @@ static uint32_t reserve_for(const Value& spec) {
 static Value new_empty(TypeId t, const Value& spec) {
     SeriesKind kind = t == TYPE_BINARY ? KIND_BYTES : t == TYPE_BLOCK || t == TYPE_PAREN ? KIND_VALUES : KIND_TEXT;
     return make_series(t, series_new(kind, reserve_for(spec)));
-}
-
-static Value formed(TypeId t, const Value& spec) {
-    Value v = mold_to_string(spec, false);
-    v.type = t;
-    return v;
-}
-
-static Value holding(const Value& spec) {
-    Value block = make_block(1);
-    series_append_value(block.series, spec);
-    return block;
-}
-
-// Hours, minutes and seconds from the first three elements of a block.
-static Value time_from_block(const Value& block) {
-    if (series_remaining(block) < 3) return make_time(0, 0);
-    const Value* e = block.series->cells + block.index;
-    int64_t secs = convert_element_number(e[0]) * 3600 + convert_element_number(e[1]) * 60 +
-                   convert_element_number(e[2]);
-    return make_time(secs, 0);
 }
 
 // ---- images --------------------------------------------------------------------------------
@@ -95,35 +77,6 @@ static Value make_image_value(const Value& spec) {
     }
 }
 
-// ---- bitsets -------------------------------------------------------------------------------
-
-static Value empty_bitset() {
-    Series* s = series_new(KIND_BYTES, 32);
-    series_set_length(s, 32);
-    Value v{};
-    v.type = TYPE_BITSET;
-    v.series = s;
-    return v;
-}
-
-static Value make_bitset(const Value& spec) {
-    if (spec.type == TYPE_BLOCK) {
-        if (!n_charset) raise_error("native-not-implemented", "charset");
-        Value out{};
-        Value arg = spec;
-        n_charset(&out, &arg, 1);
-        return out;
-    }
-    Value set = empty_bitset();
-    if (spec.type == TYPE_STRING) {
-        for (uint32_t i = spec.index; i < spec.series->length; i++) {
-            uint8_t c = spec.series->bytes[i];
-            if (c < 128) set.series->bytes[c >> 3] |= static_cast<uint8_t>(1u << (c & 7));
-        }
-    }
-    return set;
-}
-
 // ---- make ------------------------------------------------------------------------------------
 
 static Value make_with_datatype(TypeId t, const Value& type, const Value& spec) {
@@ -137,24 +90,24 @@ static Value make_with_datatype(TypeId t, const Value& type, const Value& spec) 
     case TYPE_GET_WORD:
     case TYPE_LIT_WORD:
     case TYPE_REFINEMENT: return convert_to(t, spec);
-    case TYPE_STRING: return spec.type == TYPE_INTEGER ? new_empty(t, spec) : formed(t, spec);
-    case TYPE_FILE: return formed(t, spec);
+    case TYPE_STRING: return spec.type == TYPE_INTEGER ? new_empty(t, spec) : convert_formed(t, spec);
+    case TYPE_FILE: return convert_formed(t, spec);
     case TYPE_BINARY:
         if (spec.type == TYPE_BINARY) return spec;
         return spec.type == TYPE_STRING ? convert_to(TYPE_BINARY, spec) : new_empty(t, spec);
     case TYPE_BLOCK:
         if (spec.type == TYPE_BLOCK) return spec;
         if (spec.type == TYPE_INTEGER) return new_empty(t, spec);
-        return holding(spec);
+        return convert_holding(TYPE_BLOCK, spec);
     case TYPE_OBJECT: return object_make(nullptr, spec);
     case TYPE_TIME:
         if (spec.type == TYPE_TIME) return spec;
-        return spec.type == TYPE_BLOCK || spec.type == TYPE_PAREN ? time_from_block(spec) : make_time(0, 0);
+        return datetime_time_from_block(spec);
     case TYPE_DATE:
         if (spec.type == TYPE_DATE || spec.type == TYPE_BLOCK || spec.type == TYPE_PAREN) return convert_to_date(spec);
-        return convert_date_of_day(0);
+        return datetime_date_from_days(0);
     case TYPE_IMAGE: return make_image_value(spec);
-    case TYPE_BITSET: return make_bitset(spec);
+    case TYPE_BITSET: return bitset_make(spec);
     case TYPE_ROUTINE:
     case TYPE_STRUCT: {
         auto maker = t == TYPE_ROUTINE ? ffi_make_routine : ffi_make_struct;
@@ -181,6 +134,6 @@ static Value make_from_example(const Value& example, const Value& spec) {
 }
 
 void convert_make(Value* result, const Value& type_or_example, const Value& spec) {
-    *result = type_or_example.type == TYPE_DATATYPE ? make_with_datatype(type_or_example.datatype, type_or_example, spec)
-                                                    : make_from_example(type_or_example, spec);
+    const Value& t = type_or_example;
+    *result = t.type == TYPE_DATATYPE ? make_with_datatype(t.datatype, t, spec) : make_from_example(t, spec);
 }

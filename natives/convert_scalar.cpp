@@ -1,6 +1,8 @@
 // to with the scalar targets: integer!, decimal!, char!, tuple!, pair!, time!, date!,
 // money!. Only to integer! of a text without digits, to tuple! of a block of more than ten
 // elements and to date! of a block that is no date raise; everything else yields a value.
+#include "natives/convert.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -9,14 +11,11 @@
 #include "core/limits.h"
 #include "core/series.h"
 #include "lang/scan.h"
-#include "natives/convert.h"
+#include "natives/datetime.h"
 
-// The date rule of the dates unit: a date from a block or paren, false when it is no date.
-bool date_from_block(const Value& block, Value* out);
-
-// A string's text from its position, as a zero-terminated C++ string.
-static std::string text_of(const Value& s) {
-    return std::string(reinterpret_cast<const char*>(s.series->bytes + s.index), series_remaining(s));
+std::string convert_text_of(const Value& s) {
+    uint32_t from = s.index < s.series->length ? s.index : s.series->length;
+    return std::string(reinterpret_cast<const char*>(s.series->bytes + from), series_remaining(s));
 }
 
 // A double truncated toward zero into 64 bits; NaN gives 0, and values beyond the range
@@ -29,19 +28,14 @@ static int64_t truncate_decimal(double d) {
 }
 
 Value convert_scan_first(const Value& string) {
-    std::string text = text_of(string);
+    std::string text = convert_text_of(string);
     const char* cursor = text.c_str();
     return scan_value(&cursor);
 }
 
-Value convert_date_of_day(int64_t day) {
-    Value v{};
-    v.type = TYPE_DATE;
-    v.date.day = day;
-    return v;
-}
-
-int64_t convert_element_number(const Value& v) {
+// A number read from a block element: an integer as it is, a decimal rounded half away, a
+// char its code, anything else 0.
+static int64_t element_number(const Value& v) {
     switch (v.type) {
     case TYPE_INTEGER: return v.integer;
     case TYPE_DECIMAL: return round_half_away(v.decimal);
@@ -60,7 +54,7 @@ Value convert_to_integer(const Value& spec) {
     case TYPE_TIME: return make_integer(spec.time.secs);
     case TYPE_MONEY: return make_integer(spec.money / 10000);
     case TYPE_STRING: {
-        std::string text = text_of(spec);
+        std::string text = convert_text_of(spec);
         char* end;
         long long n = strtoll(text.c_str(), &end, 10);
         if (end == text.c_str()) raise_error("invalid-arg", "to-integer", text.c_str());
@@ -74,7 +68,7 @@ Value convert_to_decimal(const Value& spec) {
     switch (spec.type) {
     case TYPE_INTEGER: return make_decimal(static_cast<double>(spec.integer));
     case TYPE_DECIMAL: return spec;
-    case TYPE_STRING: return make_decimal(strtod(text_of(spec).c_str(), nullptr));
+    case TYPE_STRING: return make_decimal(strtod(convert_text_of(spec).c_str(), nullptr));
     case TYPE_TIME: return make_decimal(static_cast<double>(spec.time.secs) + spec.time.nanos / 1e9);
     case TYPE_MONEY: return make_decimal(static_cast<double>(spec.money) / 10000);
     default: return make_decimal(0.0);
@@ -128,7 +122,7 @@ static Value tuple_from_block(const Value& block) {
     uint32_t n = series_remaining(block);
     if (n > LIMIT_TUPLE) raise_error("out-of-range", "11");
     uint8_t c[LIMIT_TUPLE] = {};
-    for (uint32_t i = 0; i < n; i++) c[i] = clamp_byte(convert_element_number(block.series->cells[block.index + i]));
+    for (uint32_t i = 0; i < n; i++) c[i] = clamp_byte(element_number(block.series->cells[block.index + i]));
     return tuple_of(c, padded(static_cast<int>(n)));
 }
 
@@ -157,7 +151,7 @@ Value convert_to_tuple(const Value& spec) {
         uint8_t c[3] = {static_cast<uint8_t>(spec.pair.x), static_cast<uint8_t>(spec.pair.y), 0};
         return tuple_of(c, 3);
     }
-    case TYPE_STRING: return tuple_from_text(text_of(spec));
+    case TYPE_STRING: return tuple_from_text(convert_text_of(spec));
     case TYPE_BINARY: return tuple_from_binary(spec);
     case TYPE_BLOCK:
     case TYPE_PAREN: return tuple_from_block(spec);
@@ -178,7 +172,7 @@ Value convert_to_pair(const Value& spec) {
     case TYPE_TUPLE: return make_pair(spec.tuple[0], spec.tuple[1]);
     case TYPE_PAIR: return spec;
     case TYPE_STRING: {
-        std::string text = text_of(spec);
+        std::string text = convert_text_of(spec);
         char* end;
         int64_t x = strtoll(text.c_str(), &end, 10);
         int64_t y = *end == 'x' || *end == 'X' ? strtoll(end + 1, nullptr, 10) : x;
@@ -188,8 +182,8 @@ Value convert_to_pair(const Value& spec) {
     case TYPE_PAREN: {
         uint32_t n = series_remaining(spec);
         if (n == 0) return make_pair(0, 0);
-        int64_t x = convert_element_number(spec.series->cells[spec.index]);
-        int64_t y = n > 1 ? convert_element_number(spec.series->cells[spec.index + 1]) : x;
+        int64_t x = element_number(spec.series->cells[spec.index]);
+        int64_t y = n > 1 ? element_number(spec.series->cells[spec.index + 1]) : x;
         return make_pair(x, y);
     }
     default: return make_pair(0, 0);
@@ -202,17 +196,9 @@ Value convert_to_time(const Value& spec) {
     switch (spec.type) {
     case TYPE_TIME: return spec;
     case TYPE_INTEGER: return make_time(spec.integer, 0);
-    case TYPE_DECIMAL: {
-        if (!std::isfinite(spec.decimal)) return make_time(0, 0);
-        double whole = std::floor(spec.decimal);
-        int64_t secs = truncate_decimal(whole);
-        int64_t nanos = round_half_away((spec.decimal - whole) * 1e9);
-        if (nanos >= 1000000000) {
-            secs++;
-            nanos -= 1000000000;
-        }
-        return make_time(secs, static_cast<int32_t>(nanos));
-    }
+    case TYPE_DECIMAL:
+        // Infinities and NaN have no seconds to give.
+        return std::isfinite(spec.decimal) ? datetime_time_from_decimal(spec.decimal) : make_time(0, 0);
     case TYPE_STRING: {
         Value first = convert_scan_first(spec);
         return first.type == TYPE_TIME ? first : make_time(0, 0);
@@ -224,10 +210,10 @@ Value convert_to_time(const Value& spec) {
 Value convert_to_date(const Value& spec) {
     switch (spec.type) {
     case TYPE_DATE: return spec;
-    case TYPE_INTEGER: return convert_date_of_day(spec.integer);
+    case TYPE_INTEGER: return datetime_date_from_days(spec.integer);
     case TYPE_STRING: {
         Value first = convert_scan_first(spec);
-        return first.type == TYPE_DATE ? first : convert_date_of_day(0);
+        return first.type == TYPE_DATE ? first : datetime_date_from_days(0);
     }
     case TYPE_BLOCK:
     case TYPE_PAREN: {
@@ -235,7 +221,7 @@ Value convert_to_date(const Value& spec) {
         if (!date_from_block(spec, &date)) raise_error("invalid-arg", "date");
         return date;
     }
-    default: return convert_date_of_day(0);
+    default: return datetime_date_from_days(0);
     }
 }
 

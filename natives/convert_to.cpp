@@ -1,6 +1,8 @@
 // to: the conversion of a value to each target datatype, the fixed-target to- natives, and
 // the sharing conversions as-string and as-binary. "As is" below means the very value, on the
 // same Series, not a copy.
+#include "natives/convert.h"
+
 #include <strings.h>
 
 #include <cstdlib>
@@ -12,12 +14,11 @@
 #include "lang/mold.h"
 #include "lang/object.h"
 #include "lang/scan.h"
-#include "natives/convert.h"
+#include "natives/bitset.h"
 #include "natives/handoff.h"
 #include "natives/series.h"
 
-// A new value of type t holding the formed text of spec (for a string: its text).
-static Value formed(TypeId t, const Value& spec) {
+Value convert_formed(TypeId t, const Value& spec) {
     std::string text = mold_text(spec, false);
     return make_string_n(t, text.data(), text.size());
 }
@@ -60,16 +61,14 @@ static Value to_binary(const Value& spec) {
 static Value to_block(const Value& spec) {
     if (spec.type == TYPE_BLOCK) return spec;
     if (spec.type == TYPE_STRING) {
-        Value block = scan_all(std::string(series_text(spec.series, spec.index), series_remaining(spec)));
+        Value block = scan_all(convert_text_of(spec));
         block.series->line_end = false;
         return block;
     }
     if (spec.type == TYPE_BINARY) {
         return scan_all(std::string(reinterpret_cast<const char*>(spec.series->bytes), spec.series->length));
     }
-    Value block = make_block();
-    series_append_value(block.series, spec);
-    return block;
+    return convert_holding(TYPE_BLOCK, spec);
 }
 
 // A path from a text cut at each slash: empty pieces are skipped, a piece of digits only
@@ -97,14 +96,14 @@ static Value to_path(TypeId t, const Value& spec) {
         return make_series(t, series_copy_part(spec.series, from, series_remaining(spec)));
     }
     if (spec.type == TYPE_STRING) {
-        return path_from_text(t, std::string(series_text(spec.series, spec.index), series_remaining(spec)));
+        return path_from_text(t, convert_text_of(spec));
     }
     Value path = make_series(t, series_new(KIND_VALUES, 1));
     if (is_any_word(spec.type)) series_append_value(path.series, spec);
     return path;
 }
 
-static Value in_new_series(TypeId t, const Value& spec) {
+Value convert_holding(TypeId t, const Value& spec) {
     Value v = make_series(t, series_new(KIND_VALUES, 1));
     series_append_value(v.series, spec);
     return v;
@@ -129,15 +128,6 @@ static Value to_object(const Value& spec) {
     return object_make(nullptr, spec.type == TYPE_BLOCK ? spec : make_block());
 }
 
-static Value to_bitset(const Value& spec) {
-    if (spec.type == TYPE_BITSET) return spec;
-    if (!n_charset) raise_error("native-not-implemented", "charset");
-    Value out{};
-    Value arg = spec;
-    n_charset(&out, &arg, 1);
-    return out;
-}
-
 static Value to_image(const Value& spec) {
     if (spec.type != TYPE_OBJECT) return spec;
     if (!view_face_to_image) raise_error("native-not-implemented", "to image!");
@@ -154,7 +144,7 @@ Value convert_to(TypeId target, const Value& spec) {
     case TYPE_CHAR: return convert_to_char(spec);
     case TYPE_TUPLE: return convert_to_tuple(spec);
     case TYPE_PAIR: return convert_to_pair(spec);
-    case TYPE_STRING: return spec.type == TYPE_STRING ? spec : formed(TYPE_STRING, spec);
+    case TYPE_STRING: return spec.type == TYPE_STRING ? spec : convert_formed(TYPE_STRING, spec);
     case TYPE_BINARY: return to_binary(spec);
     case TYPE_BLOCK: return to_block(spec);
     case TYPE_WORD:
@@ -164,23 +154,23 @@ Value convert_to(TypeId target, const Value& spec) {
     case TYPE_REFINEMENT: return word_named_by(target, spec);
     case TYPE_PAREN:
         if (spec.type == TYPE_BLOCK || spec.type == TYPE_PAREN) return make_series(TYPE_PAREN, spec.series, spec.index);
-        return in_new_series(TYPE_PAREN, spec);
+        return convert_holding(TYPE_PAREN, spec);
     case TYPE_PATH:
     case TYPE_SET_PATH:
     case TYPE_GET_PATH:
     case TYPE_LIT_PATH: return to_path(target, spec);
     case TYPE_FILE:
     case TYPE_URL:
-    case TYPE_EMAIL: return spec.type == target ? spec : formed(target, spec);
+    case TYPE_EMAIL: return spec.type == target ? spec : convert_formed(target, spec);
     case TYPE_ISSUE:
-    case TYPE_TAG: return formed(target, spec);
+    case TYPE_TAG: return convert_formed(target, spec);
     case TYPE_OBJECT: return to_object(spec);
     case TYPE_DATATYPE: return to_datatype(spec);
     case TYPE_TIME: return convert_to_time(spec);
     case TYPE_DATE: return convert_to_date(spec);
     case TYPE_MONEY: return convert_to_money(spec);
     case TYPE_IMAGE: return to_image(spec);
-    case TYPE_BITSET: return to_bitset(spec);
+    case TYPE_BITSET: return bitset_to(spec);
     default: return spec;
     }
 }

@@ -124,7 +124,13 @@ bool date_from_block(const Value& block, Value* out) {
 
 Value datetime_time_from_decimal(double d) {
     double whole = std::floor(d);
-    return make_time(arith_trunc(whole), static_cast<int32_t>(round_half_away((d - whole) * 1e9)));
+    int64_t nanos = round_half_away((d - whole) * 1e9);
+    int64_t secs = arith_trunc(whole);
+    if (nanos >= 1000000000) {  // a fraction that rounds up to a whole second carries
+        nanos -= 1000000000;
+        secs = arith_wrap_add(secs, 1);
+    }
+    return make_time(secs, static_cast<int32_t>(nanos));
 }
 
 Value datetime_time_from_block(const Value& block) {

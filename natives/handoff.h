@@ -1,7 +1,7 @@
 // Routines of other units that the series and conversion natives hand work to: ports answer
 // first, length?, copy and insert themselves; struct ordinals, make routine! and make struct!
-// belong to the external-library unit; a face becomes an image in the view unit; bitsets are
-// built by the charset routine. They are declared weak: until the owning unit is linked in
+// belong to the external-library unit; a face becomes an image in the view unit. They are
+// declared weak: until the owning unit is linked in
 // they are null, and the natives say so (ports then act as plain objects, the others raise
 // native-not-implemented naming what is missing).
 #pragma once
@@ -24,6 +24,3 @@
 
 // to image! of a face object: the face rendered into a new image.
 [[gnu::weak]] void view_face_to_image(Value* result, const Value& face);
-
-// The charset routine: a new bitset from a block spec (any other spec gives an empty set).
-[[gnu::weak]] void n_charset(Value* result, Value* args, int count);

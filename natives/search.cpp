@@ -1,30 +1,16 @@
 // find and select: searching blocks for values, runs of values and datatypes; strings for
 // substrings, characters, bitsets and wildcard patterns; binaries for bitsets (forwards) and
 // bytes (backwards). Positions are relative to the series value's own position.
+#include "natives/search.h"
+
 #include <algorithm>
 
 #include "core/context.h"
-#include "natives/search.h"
+#include "natives/element.h"
 #include "natives/series.h"
 
 // The searchable types: string, binary, block, paren and the text types.
 static bool searchable(TypeId t) { return series_is_sequence(t); }
-
-bool search_element_match(const Value& e, const Value& v, bool case_sensitive) {
-    if (v.type == TYPE_DATATYPE) return e.type == v.datatype;
-    if (!case_sensitive && e.type == TYPE_CHAR && v.type == TYPE_CHAR) return search_fold(e.ch) == search_fold(v.ch);
-    if (!case_sensitive && e.type == TYPE_STRING && v.type == TYPE_STRING) {
-        uint32_t n = series_remaining(e);
-        if (n != series_remaining(v)) return false;
-        const uint8_t* a = e.series->bytes + e.index;
-        const uint8_t* b = v.series->bytes + v.index;
-        for (uint32_t i = 0; i < n; i++) {
-            if (search_fold(a[i]) != search_fold(b[i])) return false;
-        }
-        return true;
-    }
-    return compare_equal(e, v, false);
-}
 
 // The series at an offset from its position, moved past a match of n elements with /tail or
 // /match.
@@ -50,7 +36,7 @@ static uint32_t block_pattern(const FindRequest& req, const Value** run) {
 
 static bool run_matches_at(const Series* s, uint32_t at, const Value* run, uint32_t m, bool case_sensitive) {
     for (uint32_t j = 0; j < m; j++) {
-        if (!search_element_match(s->cells[at + j], run[j], case_sensitive)) return false;
+        if (!element_match(s->cells[at + j], run[j], case_sensitive)) return false;
     }
     return true;
 }

@@ -1,5 +1,4 @@
-// The search engine behind find and select, the element test it compares with, and a hash
-// consistent with the equality test for duplicate detection.
+// The search engine behind find and select, and the byte searches it is built on.
 #pragma once
 
 #include <cstdint>
@@ -25,14 +24,6 @@ struct FindRequest {
 // The series at the match (or after it), or none.
 Value search_find(const FindRequest& req);
 
-// The element test of find: a datatype matches elements of its type; without case
-// sensitivity chars and strings compare folded; everything else by the equality test.
-bool search_element_match(const Value& element, const Value& pattern, bool case_sensitive);
-
-// A hash consistent with the equality test (strict flag off): equal values hash alike. With
-// fold, a char or string at the top hashes folded, matching the element test without /case.
-uint64_t search_hash(const Value& v, bool fold);
-
 // ---- text search, over bytes from the head of a Series ----------------------------------
 
 // ASCII letter folding, as tolower in the C locale.
@@ -51,3 +42,9 @@ struct Wildcards {
 };
 int64_t search_wildcards(const uint8_t* text, uint32_t limit, const uint8_t* pattern, uint32_t n, Wildcards w,
                          bool fold, bool only_first_offset, bool last, uint32_t* length);
+
+// natives
+void n_find(Value* result, Value* args, int count);
+void n_select(Value* result, Value* args, int count);
+void n_unique(Value* result, Value* args, int count);
+void n_replace(Value* result, Value* args, int count);

@@ -1,9 +1,11 @@
 // Searching bytes: substring search (linear, with optional letter folding) and wildcard
 // matching for find over strings and binaries.
+#include "natives/search.h"
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "natives/search.h"
 
 uint8_t search_fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
 
@@ -67,20 +69,53 @@ static int64_t match_at(const uint8_t* text, uint32_t limit, uint32_t start, con
     }
 }
 
+// Whether a piece of pattern without run wildcards matches the text at q (it must fit).
+static bool piece_at(const uint8_t* text, uint32_t limit, int64_t q, const uint8_t* piece, uint32_t n, Wildcards w,
+                     bool fold) {
+    if (q < 0 || q + n > limit) return false;
+    for (uint32_t j = 0; j < n; j++) {
+        uint8_t c = piece[j];
+        if (c == w.one) continue;
+        if (fold ? search_fold(c) != search_fold(text[q + j]) : c != text[q + j]) return false;
+    }
+    return true;
+}
+
+// Trying every offset with the matcher above costs O(limit^2 * n) on a text without a match.
+// The same answer comes cheaper from where the pieces between run wildcards can lie: the tail
+// "*piece1*piece2..." matches from an offset exactly when it does from its latest possible
+// start K or before (a run wildcard absorbs whatever comes first), and K is found piece by
+// piece from the last one backwards. An offset then matches exactly when the first piece
+// matches there and ends by K. The matcher runs once more, at the offset found, for the
+// length it consumes. All of it costs O(limit * n).
 int64_t search_wildcards(const uint8_t* text, uint32_t limit, const uint8_t* pattern, uint32_t n, Wildcards w,
                          bool fold, bool only_first_offset, bool last, uint32_t* length) {
-    // A pattern that starts with a plain character can only match where that character is.
-    bool plain_start = n > 0 && pattern[0] != w.run && pattern[0] != w.one;
-    uint8_t first = plain_start && fold ? search_fold(pattern[0]) : n > 0 ? pattern[0] : 0;
-    int64_t found = -1;
-    uint32_t end = only_first_offset ? 0 : limit;
-    for (uint32_t i = 0; i <= end; i++) {
-        if (plain_start && (i == limit || (fold ? search_fold(text[i]) : text[i]) != first)) continue;
-        int64_t matched = match_at(text, limit, i, pattern, n, w, fold);
-        if (matched < 0) continue;
-        found = i;
-        *length = static_cast<uint32_t>(matched);
-        if (!last) break;
+    std::vector<uint32_t> piece_start{0}, piece_length;
+    for (uint32_t i = 0; i < n; i++) {
+        if (pattern[i] != w.run) continue;
+        piece_length.push_back(i - piece_start.back());
+        piece_start.push_back(i + 1);
     }
+    piece_length.push_back(n - piece_start.back());
+    int64_t latest = limit;
+    for (size_t k = piece_start.size(); k-- > 1;) {
+        int64_t q = latest - piece_length[k];
+        while (q >= 0 && !piece_at(text, limit, q, pattern + piece_start[k], piece_length[k], w, fold)) q--;
+        if (q < 0) return -1;
+        latest = q;
+    }
+    int64_t highest = latest - piece_length[0];
+    if (only_first_offset) highest = std::min<int64_t>(highest, 0);
+    int64_t found = -1;
+    for (int64_t i = last ? highest : 0; last ? i >= 0 : i <= highest; i += last ? -1 : 1) {
+        if (piece_at(text, limit, i, pattern, piece_length[0], w, fold)) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) return -1;
+    int64_t matched = match_at(text, limit, static_cast<uint32_t>(found), pattern, n, w, fold);
+    if (matched < 0) return -1;
+    *length = static_cast<uint32_t>(matched);
     return found;
 }

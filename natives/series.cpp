@@ -95,14 +95,15 @@ std::string series_bytes_of(const Value& v) {
     case TYPE_URL:
     case TYPE_EMAIL:
     case TYPE_TAG: {
-        uint32_t n = series_remaining(v);
-        return std::string(reinterpret_cast<const char*>(v.series->bytes + v.index), n);
+        uint32_t from = v.index < v.series->length ? v.index : v.series->length;
+        return std::string(reinterpret_cast<const char*>(v.series->bytes + from), series_remaining(v));
     }
     case TYPE_CHAR: return std::string(1, static_cast<char>(v.ch));
     default: return mold_text(v, false);
     }
 }
 
-void series_check_growth(uint64_t total, const char* native) {
-    if (total > SERIES_MAX_ELEMENTS) raise_error("out-of-range", native);
+void series_check_growth(const Series* s, uint64_t total, const char* native) {
+    uint64_t element = s->kind == KIND_VALUES ? sizeof(Value) : 1;
+    if (total >= UINT32_MAX || total > SERIES_MAX_BYTES / element) raise_error("out-of-range", native);
 }

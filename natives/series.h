@@ -39,10 +39,44 @@ std::string series_text_of(const Value& v);
 // byte, the text of a string, file, url, email or tag from its position, else its formed text.
 std::string series_bytes_of(const Value& v);
 
-// Largest element count a series may be asked to reach by one operation.
-constexpr uint64_t SERIES_MAX_ELEMENTS = 0x7fffffff;
-// Raises out-of-range naming the native when a series would grow past SERIES_MAX_ELEMENTS.
-void series_check_growth(uint64_t total, const char* native);
+// Storage a series may be asked to reach by one operation (4 GiB); beyond it the request is
+// refused with out-of-range instead of exhausting memory.
+constexpr uint64_t SERIES_MAX_BYTES = uint64_t{1} << 32;
+// Raises out-of-range naming the native when s would grow to total elements past the limit
+// (or past what its 32-bit length can count).
+void series_check_growth(const Series* s, uint64_t total, const char* native);
 
-// The equality test of the comparison natives; find, select and unique compare with it.
-bool compare_equal(const Value& a, const Value& b, bool strict);
+// natives
+void n_head(Value* result, Value* args, int count);
+void n_tail(Value* result, Value* args, int count);
+void n_next(Value* result, Value* args, int count);
+void n_back(Value* result, Value* args, int count);
+void n_skip(Value* result, Value* args, int count);
+void n_at(Value* result, Value* args, int count);
+void n_index_q(Value* result, Value* args, int count);
+void n_head_q(Value* result, Value* args, int count);
+void n_tail_q(Value* result, Value* args, int count);
+void n_series_q(Value* result, Value* args, int count);
+void n_length_q(Value* result, Value* args, int count);
+void n_empty_q(Value* result, Value* args, int count);
+void n_first(Value* result, Value* args, int count);
+void n_second(Value* result, Value* args, int count);
+void n_third(Value* result, Value* args, int count);
+void n_fourth(Value* result, Value* args, int count);
+void n_fifth(Value* result, Value* args, int count);
+void n_sixth(Value* result, Value* args, int count);
+void n_seventh(Value* result, Value* args, int count);
+void n_eighth(Value* result, Value* args, int count);
+void n_ninth(Value* result, Value* args, int count);
+void n_tenth(Value* result, Value* args, int count);
+void n_last(Value* result, Value* args, int count);
+void n_pick(Value* result, Value* args, int count);
+void n_poke(Value* result, Value* args, int count);
+void n_insert(Value* result, Value* args, int count);
+void n_append(Value* result, Value* args, int count);
+void n_change(Value* result, Value* args, int count);
+void n_remove(Value* result, Value* args, int count);
+void n_clear(Value* result, Value* args, int count);
+void n_reverse(Value* result, Value* args, int count);
+void n_join(Value* result, Value* args, int count);
+void n_copy(Value* result, Value* args, int count);

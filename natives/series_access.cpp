@@ -1,11 +1,12 @@
 // Element access: first .. tenth, last, pick and poke over every type they accept. Indexes are
 // 1-based; an index out of range gives none and never raises. Only first at the tail of a
 // series raises (past-end).
+#include "natives/series.h"
+
 #include "core/context.h"
 #include "core/error.h"
 #include "core/function.h"
 #include "natives/handoff.h"
-#include "natives/series.h"
 
 // ---- reading one element ---------------------------------------------------------------
 

@@ -2,13 +2,14 @@
 // clear, reverse; and the join row. Each returns the series at the position its rule gives.
 // Sources that live in the target's own Series are copied before the target moves, since
 // growth reallocates the storage they point into.
+#include "natives/series.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "core/error.h"
 #include "lang/mold.h"
 #include "natives/handoff.h"
-#include "natives/series.h"
 
 // Argument cells shared by insert and change.
 enum { CELL_SERIES, CELL_VALUE, CELL_PART, CELL_RANGE, CELL_ONLY, CELL_DUP, CELL_COUNT };
@@ -22,25 +23,28 @@ static int64_t dup_times(const Value* args, int count) {
     return n.integer < 0 ? 0 : n.integer;
 }
 
-// Inserts `times` copies of n elements at `at` (at most s->length), in one move of the tail.
-// from may point into s itself.
+// Inserts `times` copies of n elements at `at` (at most s->length): the tail moves once and
+// the copies are written into the gap. from may point into s itself.
 static void insert_repeated(Series* s, uint32_t at, const void* from, uint32_t n, int64_t times,
                             const char* native) {
     if (n == 0 || times <= 0) return;
-    series_check_growth(static_cast<uint64_t>(s->length) + static_cast<uint64_t>(n) * times, native);
+    if (static_cast<uint64_t>(times) > UINT32_MAX) raise_error("out-of-range", native);
+    uint64_t total = static_cast<uint64_t>(n) * static_cast<uint64_t>(times);
+    series_check_growth(s, s->length + total, native);
     size_t element = s->kind == KIND_VALUES ? sizeof(Value) : 1;
-    bool inside = from >= static_cast<const void*>(s->bytes) &&
-                  from < static_cast<const void*>(s->bytes + s->capacity * element);
-    if (times == 1 && !inside) {
-        series_insert_span(s, at, from, n);
-        return;
+    // Growth moves the storage, and the tail moves over a source inside it: copy it first.
+    const uint8_t* bytes = static_cast<const uint8_t*>(from);
+    if (bytes >= s->bytes && bytes < s->bytes + static_cast<size_t>(s->capacity) * element) {
+        Series* copy = series_new(s->kind, n);
+        memcpy(copy->bytes, from, n * element);
+        bytes = copy->bytes;
     }
-    uint32_t total = static_cast<uint32_t>(n * times);
-    Series* run = series_new(s->kind, total);
-    for (int64_t t = 0; t < times; t++) {
-        memcpy(run->bytes + static_cast<size_t>(t) * n * element, from, n * element);
-    }
-    series_insert_span(s, at, run->bytes, total);
+    uint32_t old_length = s->length;
+    series_ensure(s, static_cast<uint32_t>(old_length + total));
+    uint8_t* gap = s->bytes + at * element;
+    memmove(gap + total * element, gap, (old_length - at) * element);
+    for (uint64_t t = 0; t < static_cast<uint64_t>(times); t++) memcpy(gap + t * n * element, bytes, n * element);
+    series_set_length(s, static_cast<uint32_t>(old_length + total));
 }
 
 // The elements a block or paren target receives: a block value's elements from its position

@@ -1,12 +1,13 @@
 // copy: a new series of the elements from the position (all of them, or a /part), a new
 // object with the same words and values, or the value itself for everything else.
 // /deep copies each element of a block once more, without going further down.
+#include "natives/series.h"
+
 #include <algorithm>
 
 #include "core/context.h"
 #include "natives/convert.h"
 #include "natives/handoff.h"
-#include "natives/series.h"
 
 // A new object whose context holds the same words and values (they are not copied further).
 static Value copy_object(const Value& obj) {

@@ -1,9 +1,10 @@
 // Position natives: head, tail, next, back, skip, at, and the questions about a position
 // (index?, head?, tail?, series?, length?, empty?). They never fail: a value that is not
 // positioned comes back unchanged or gets the fixed answer.
+#include "natives/series.h"
+
 #include "core/context.h"
 #include "natives/handoff.h"
-#include "natives/series.h"
 
 void n_head(Value* result, Value* args, int count) {
     const Value& v = series_arg(args, count, 0);

@@ -1,8 +1,9 @@
 // type? and the type predicates. Each predicate answers whether its argument's TypeId is in
 // its set; port objects are objects whose __port field holds true.
+#include "natives/convert.h"
+
 #include "core/context.h"
 #include "core/function.h"
-#include "natives/convert.h"
 #include "natives/series.h"
 
 bool convert_is_port(const Value& v) {

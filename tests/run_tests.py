@@ -17,6 +17,7 @@ Two kinds of test file live under tests/ (folders mirror the source folders):
 Usage: run_tests.py ZAVIK-EXECUTABLE [FILTER]. Prints one line per failure and ends with
 "N passed, N failed".
 """
+import concurrent.futures
 import os
 import re
 import subprocess
@@ -88,10 +89,9 @@ def check_script(exe, path):
     return None
 
 
-def main():
-    exe = os.path.abspath(sys.argv[1])
-    only = sys.argv[2] if len(sys.argv) > 2 else ""
-    passed = failed = 0
+def collect(only):
+    """Every test as (label, thunk) in file order."""
+    tests = []
     for folder, _, files in sorted(os.walk(ROOT)):
         for name in sorted(files):
             path = os.path.join(folder, name)
@@ -102,28 +102,34 @@ def main():
                 with open(path, encoding="latin-1") as f:
                     for number, line in enumerate(f, 1):
                         line = line.rstrip("\n")
-                        if not line.strip() or line.lstrip().startswith("#"):
-                            continue
-                        try:
-                            problem = check_case(exe, line)
-                        except subprocess.TimeoutExpired:
-                            problem = "timed out"
-                        if problem:
-                            failed += 1
-                            print("FAIL %s:%d: %s\n     %s" % (rel, number, line, problem))
-                        else:
-                            passed += 1
+                        if line.strip() and not line.lstrip().startswith("#"):
+                            tests.append(("%s:%d: %s" % (rel, number, line), ("case", line)))
             elif name.endswith(".zv") and "fixtures" not in rel:
-                try:
-                    problem = check_script(exe, path)
-                except subprocess.TimeoutExpired:
-                    problem = "timed out"
-                if problem:
-                    failed += 1
-                    print("FAIL %s: %s" % (rel, problem))
-                else:
-                    passed += 1
-    print("%d passed, %d failed" % (passed, failed))
+                tests.append((rel, ("script", path)))
+    return tests
+
+
+def run_one(exe, test):
+    kind, arg = test
+    try:
+        return check_case(exe, arg) if kind == "case" else check_script(exe, arg)
+    except subprocess.TimeoutExpired:
+        return "timed out"
+
+
+def main():
+    exe = os.path.abspath(sys.argv[1])
+    only = sys.argv[2] if len(sys.argv) > 2 else ""
+    tests = collect(only)
+    # Cases are independent processes; run as many at once as there are cores.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        problems = list(pool.map(lambda t: run_one(exe, t[1]), tests))
+    failed = 0
+    for (label, _), problem in zip(tests, problems):
+        if problem:
+            failed += 1
+            print("FAIL %s\n     %s" % (label, problem))
+    print("%d passed, %d failed" % (len(tests) - failed, failed))
     return 1 if failed else 0
 
 

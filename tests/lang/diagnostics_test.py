@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""The diagnostics switched on by the environment and written to standard error: the
+not-defined line, the Z2_TRACE error trace and the Z2_SETTRACE line.
+
+Usage: diagnostics_test.py ZAVIK-EXECUTABLE
+"""
+import os
+import re
+import subprocess
+import sys
+
+EXE = sys.argv[1]
+failures = 0
+
+
+def run(code, **env):
+    full = dict(os.environ)
+    full.update(env)
+    p = subprocess.run([EXE, "--do", code], capture_output=True, env=full, timeout=30)
+    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+
+
+def check(name, condition, detail):
+    global failures
+    if not condition:
+        failures += 1
+        print("FAIL %s: %s" % (name, detail))
+
+
+# The not-defined line: position after the word, block length, whether the global context holds
+# the name, and the molded values from six before to five after.
+rc, out, err = run("x: 1 y: 2 nosuch z: 3")
+check("not-defined line", "** not-defined 'nosuch' idx=5 len=7 root?=0 near: x: 1 y: 2 nosuch z: 3\n" in err, err)
+check("script error line", "** Script error: not-defined nosuch \n" in err, err)
+check("exit code after a script error", rc == 0, rc)
+
+# The diagnostic is written even when try catches the error, and root? tells a global name.
+# (the word is bound to a context without parents that lacks it, while the global context has it)
+rc, out, err = run("try reduce [in system 'print] print 7")
+check("not-defined inside try", "** not-defined 'print' idx=1 len=1 root?=1 near: print\n" in err, err)
+check("try goes on", out == "7\n", out)
+
+# A window clipped at both ends of a long block.
+rc, out, err = run("a: 1 b: 2 c: 3 d: 4 missing e: 5 f: 6 g: 7 h: 8")
+check("window", "idx=9 len=17 root?=0 near: 2 c: 3 d: 4 missing e: 5 f: 6 g: 7\n" in err, err)
+
+# Z2_TRACE writes the trace line before unwinding, inside try as well.
+rc, out, err = run("a: 1 try [1 / 0] print 2", Z2_TRACE="1")
+check("trace line", "** error 'divide-by-zero  ' near: 1 / 0\n" in err, err)
+check("trace leaves try working", out == "2\n", out)
+rc, out, err = run("try [1 / 0]")
+check("no trace without Z2_TRACE", "** error" not in err, err)
+
+# Z2_SETTRACE names only three set-words.
+rc, out, err = run("track: 5 other: 6", Z2_SETTRACE="")
+check("settrace line", re.search(r"^SET track wc=\S+ Current=\S+ Root=\S+$", err, re.M), err)
+check("settrace only for its names", "SET other" not in err, err)
+
+print("%d failed" % failures)
+sys.exit(1 if failures else 0)
