@@ -19,6 +19,7 @@ enum {
     LIMIT_MOLD_DEPTH = 10000,   // nesting one mold writes: bounds its recursion on the machine stack
     LIMIT_FOREACH_WORDS = 32,   // words of one foreach
     LIMIT_FOR_PASSES = 1000000, // passes of `for` when no loop limit is set
+    LIMIT_PARSE_DEPTH = 10000,  // rule items run inside one another in one parse: bounds its recursion
 };
 
 // Bytes of machine stack the evaluator may use before it raises stack-overflow; the interpreter

@@ -1,0 +1,444 @@
+// The parse native and its rule engine: a recursive-descent matcher with ordered alternatives
+// and no memo table. Every rule item either consumes part of the input and succeeds, or fails;
+// the enclosing alternative (or the keyword that ran the item) decides where matching resumes.
+//
+// Invariants of this file:
+// 1. All state lives in the ParseState of the call and in locals, so a paren may call parse
+//    again. Input and rule positions are the only things that move; matching never changes the
+//    input or the rule block.
+// 2. Parens run script code, which may change the input, the rule block or any word. So rule
+//    cells are copied out before use and every index is checked against the current length;
+//    no Value* into the input or the rules is held across a rule item.
+// 3. Rule blocks are always read from their first element, whatever their index.
+// 4. Rule items run inside one another at most LIMIT_PARSE_DEPTH deep; past that the parse
+//    raises stack-overflow, so a grammar that recurses without consuming input ends with an
+//    error instead of exhausting the machine stack. A rule block entered again inside itself
+//    at the same place of the same input, with no paren run and no word changed in between,
+//    would repeat itself until that limit: it raises stack-overflow at once.
+#include "natives/parse.h"
+
+#include "core/context.h"
+#include "core/error.h"
+#include "core/intern.h"
+#include "core/limits.h"
+#include "core/state.h"
+#include "lang/eval.h"
+#include "natives/compare.h"
+#include "natives/parse_engine.h"
+
+namespace {
+
+// ---- keywords -------------------------------------------------------------------------------
+
+// Keywords are recognised by their exact spelling, whatever the word is bound to.
+enum Keyword { KW_END, KW_NONE, KW_SKIP, KW_SOME, KW_ANY, KW_OPT, KW_TO, KW_THRU,
+               KW_COPY, KW_SET, KW_NOT, KW_AND, KW_INTO, KW_COUNT, NOT_A_KEYWORD = KW_COUNT };
+
+const char* const keyword_names[KW_COUNT] = {"end", "none", "skip", "some", "any", "opt", "to",
+                                             "thru", "copy", "set", "not", "and", "into"};
+constexpr uint32_t LONGEST_KEYWORD = 4;
+
+// Interned once: a spelling has one symbol, so comparing symbols compares exact spellings.
+struct RuleNames {
+    Symbol* keyword[KW_COUNT];
+    Symbol* bar;  // "|", between alternatives
+};
+
+const RuleNames& rule_names() {
+    static const RuleNames names = [] {
+        RuleNames n{};
+        for (int i = 0; i < KW_COUNT; i++) n.keyword[i] = intern(keyword_names[i]);
+        n.bar = intern("|");
+        return n;
+    }();
+    return names;
+}
+
+Keyword keyword_of(const Value& v) {
+    if (v.type != TYPE_WORD || v.word.sym->length > LONGEST_KEYWORD) return NOT_A_KEYWORD;
+    const RuleNames& names = rule_names();
+    for (int i = 0; i < KW_COUNT; i++)
+        if (names.keyword[i] == v.word.sym) return static_cast<Keyword>(i);
+    return NOT_A_KEYWORD;
+}
+
+bool is_bar(const Value& v) { return v.type == TYPE_WORD && v.word.sym == rule_names().bar; }
+
+// ---- words ------------------------------------------------------------------------------------
+
+Context* word_context(const Value& word) { return word.word.binding ? word.word.binding : g.global; }
+
+// What a rule word that is not a keyword stands for: a block (a nested rule block), or the
+// literal to match. Bitsets, chars, strings, words, lit-words and datatypes are matched as they
+// are; a word with no value, or with any other value, is matched as itself.
+Value rule_word_target(const Value& word) {
+    const Value* slot = ctx_resolve(word_context(word), word.word.sym);
+    if (!slot) return word;
+    switch (slot->type) {
+        case TYPE_BLOCK:
+        case TYPE_BITSET:
+        case TYPE_CHAR:
+        case TYPE_STRING:
+        case TYPE_WORD:
+        case TYPE_LIT_WORD:
+        case TYPE_DATATYPE: return *slot;
+        default: return word;
+    }
+}
+
+// Sets a word from a grammar (marks, copy and set targets): in the context it is bound to, or
+// in the global context when unbound; a missing entry is added. Storing what the word already
+// holds (the same series at the same position, or a same? value) is not counted as an effect:
+// nothing a later repetition could see has changed.
+void set_rule_word(ParseState* st, const Value& word, const Value& v) {
+    Context* c = word_context(word);
+    int32_t slot = ctx_find(c, word.word.sym);
+    if (slot < 0 || c->values[slot].type != v.type || !compare_same(c->values[slot], v)) st->effects++;
+    ctx_put(c, word.word.sym, v);
+}
+
+// Whether the rule item at k is matched as one literal, and which: any item but a count, a
+// block, a set-word, a paren, a keyword, or a word that stands for a block. Reading it runs no
+// script code.
+bool item_literal(const Series* rules, uint32_t k, Value* literal) {
+    if (k >= rules->length) return false;
+    Value r = rules->cells[k];
+    switch (r.type) {
+        case TYPE_INTEGER:
+        case TYPE_BLOCK:
+        case TYPE_SET_WORD:
+        case TYPE_PAREN: return false;
+        case TYPE_WORD:
+            if (keyword_of(r) != NOT_A_KEYWORD) return false;
+            *literal = rule_word_target(r);
+            return literal->type != TYPE_BLOCK;
+        default: *literal = r; return true;
+    }
+}
+
+// The rule position just after the item at k, found without matching: counts and the keywords
+// that take a following item are passed over together with that item, copy and set together
+// with their target word too.
+uint32_t skip_rule_item(const Series* rules, uint32_t k) {
+    while (k < rules->length) {
+        Value r = rules->cells[k];
+        if (r.type == TYPE_INTEGER) {
+            k++;
+            continue;
+        }
+        switch (keyword_of(r)) {
+            case KW_COPY:
+            case KW_SET: k += 2; continue;
+            case KW_TO:
+            case KW_THRU:
+            case KW_INTO:
+            case KW_SOME:
+            case KW_ANY:
+            case KW_OPT:
+            case KW_NOT:
+            case KW_AND: k++; continue;
+            default: return k + 1;
+        }
+    }
+    return rules->length;
+}
+
+// ---- input ------------------------------------------------------------------------------------
+
+bool at_tail(const ParseState* st) { return st->pos >= parse_tail(st); }
+
+// The input as a series value at a position of the match (a mark).
+Value input_at(const ParseState* st, int64_t pos) {
+    return make_series(st->input.type, st->input.series, static_cast<uint32_t>(st->input.index + pos));
+}
+
+// What copy stores: none when nothing was consumed, else a new series of the matched part (a
+// string from a string, a binary from a binary, a block from a block or paren).
+Value copy_matched(const ParseState* st, int64_t from, int64_t to) {
+    Series* s = st->input.series;
+    int64_t start = st->input.index + from;
+    int64_t end = st->input.index + to;
+    if (end > s->length) end = s->length;  // a paren may have shortened the input
+    if (to == from || start >= end) return make_none();
+    TypeId type = st->input.type == TYPE_PAREN ? TYPE_BLOCK : st->input.type;
+    return make_series(type, series_copy_part(s, static_cast<uint32_t>(start), static_cast<uint32_t>(end - start)));
+}
+
+// What set stores: the element where the match began, or none when it began at the tail.
+Value element_at(const ParseState* st, int64_t pos) {
+    int64_t i = st->input.index + pos;
+    return i < st->input.series->length ? st->input.series->cells[i] : make_none();
+}
+
+bool is_parsable_element(TypeId t) {
+    return t == TYPE_STRING || t == TYPE_BINARY || t == TYPE_BLOCK || t == TYPE_PAREN;
+}
+
+}  // namespace
+
+// ---- the engine -------------------------------------------------------------------------------
+
+static bool parse_rules(ParseState* st, const Series* rules);
+static bool parse_item(ParseState* st, const Series* rules, uint32_t* rpos);
+
+// A count N: the item after it must match N times in a row; N below 1 matches nothing.
+static bool parse_count(ParseState* st, const Series* rules, uint32_t* rpos, int64_t n) {
+    if (n < 1) return true;
+    int64_t entry = st->pos;
+    uint32_t item = *rpos;
+    for (int64_t i = 0; i < n; i++) {
+        *rpos = item;
+        int64_t before = st->pos;
+        uint64_t effects = st->effects;
+        parse_skip_space(st);
+        if (!parse_item(st, rules, rpos)) {
+            st->pos = entry;
+            *rpos = item;
+            return false;
+        }
+        // A repetition that moved nothing and changed nothing left every input of the next
+        // one as it was, so the remaining repetitions would all do the same: stop early, so
+        // that a huge count over an empty match does not spin.
+        if (st->pos == before && st->effects == effects) break;
+    }
+    return true;
+}
+
+// some, any and opt: greedy repetition that never gives back, and stops at the first
+// repetition that consumes nothing.
+static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
+    uint32_t item = *rpos;
+    Value literal;
+    bool is_literal = item_literal(rules, item, &literal);
+    int64_t count = 0;
+    int64_t last = st->pos;
+    uint32_t after = item;
+    for (;;) {
+        *rpos = item;
+        parse_skip_space(st);
+        bool matched;
+        if (is_literal) {
+            // Matching the literal directly is what the item would do: nothing runs between
+            // repetitions that could change what a rule word stands for.
+            *rpos = item + 1;
+            matched = parse_match_value(st, literal);
+        } else {
+            matched = parse_item(st, rules, rpos);
+        }
+        if (!matched) {
+            st->pos = last;
+            break;
+        }
+        count++;
+        after = *rpos;
+        if (kw == KW_OPT || st->pos == last) break;
+        last = st->pos;
+    }
+    *rpos = count > 0 ? after : skip_rule_item(rules, item);
+    return kw != KW_SOME || count > 0;
+}
+
+// to and thru: the first position from here (the tail included) where the item matches;
+// to stops before the match, thru after it.
+static bool parse_search(ParseState* st, const Series* rules, uint32_t* rpos, bool thru) {
+    uint32_t item = *rpos;
+    int64_t entry = st->pos;
+    Value literal;
+    if (item_literal(rules, item, &literal)) {
+        int64_t length = 0;
+        int64_t at = parse_find_literal(st, literal, entry, &length);
+        if (at >= 0) {
+            *rpos = item + 1;
+            st->pos = thru ? at + length : at;
+            return true;
+        }
+        if (at == -1) return false;
+    }
+    for (int64_t p = entry; p <= parse_tail(st); p++) {
+        *rpos = item;
+        st->pos = p;
+        if (parse_item(st, rules, rpos)) {
+            if (!thru) st->pos = p;
+            return true;
+        }
+    }
+    st->pos = entry;
+    *rpos = item;
+    return false;
+}
+
+// copy and set: a target word, then an item whose match the word receives. A target that is
+// missing or is not a word makes the item fail.
+static bool parse_capture(ParseState* st, const Series* rules, uint32_t* rpos, bool set) {
+    if (set && st->chars) raise_error("invalid-arg", "set");
+    uint32_t target_at = *rpos;
+    if (target_at >= rules->length) return false;
+    Value target = rules->cells[target_at];
+    if (target.type != TYPE_WORD) return false;
+    *rpos = target_at + 1;
+    int64_t start = st->pos;
+    if (!parse_item(st, rules, rpos)) {
+        st->pos = start;
+        return false;
+    }
+    set_rule_word(st, target, set ? element_at(st, start) : copy_matched(st, start, st->pos));
+    return true;
+}
+
+// not and and: run the item, then put the input back; not succeeds when the item failed and
+// resumes after the item as skip_rule_item finds it.
+static bool parse_lookahead(ParseState* st, const Series* rules, uint32_t* rpos, bool negate) {
+    uint32_t item = *rpos;
+    int64_t start = st->pos;
+    bool matched = parse_item(st, rules, rpos);
+    st->pos = start;
+    if (!negate) return matched;
+    if (matched) return false;
+    *rpos = skip_rule_item(rules, item);
+    return true;
+}
+
+// into: the element here, a string, binary, block or paren, must match the rule block after
+// into as a whole input of its own; the outer input then moves past the element.
+static bool parse_into(ParseState* st, const Series* rules, uint32_t* rpos) {
+    uint32_t at = *rpos;
+    if (at >= rules->length) return false;
+    Value sub = rules->cells[at];
+    *rpos = at + 1;
+    if (sub.type != TYPE_BLOCK || st->chars || at_tail(st)) return false;
+    Value element = st->input.series->cells[st->input.index + st->pos];
+    if (!is_parsable_element(element.type)) return false;
+    Value outer = st->input;
+    int64_t outer_pos = st->pos;
+    st->input = element;
+    st->chars = element.type == TYPE_STRING || element.type == TYPE_BINARY;
+    st->pos = 0;
+    bool matched = parse_rules(st, sub.series) && st->pos == parse_tail(st);
+    st->input = outer;
+    st->chars = false;  // into runs on block and paren input only
+    st->pos = matched ? outer_pos + 1 : outer_pos;
+    return matched;
+}
+
+static bool parse_keyword(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
+    switch (kw) {
+        case KW_END: return at_tail(st);
+        case KW_NONE: return true;
+        case KW_SKIP:
+            if (at_tail(st)) return false;
+            st->pos++;
+            return true;
+        case KW_SOME:
+        case KW_ANY:
+        case KW_OPT: return parse_repeat(st, rules, rpos, kw);
+        case KW_TO: return parse_search(st, rules, rpos, false);
+        case KW_THRU: return parse_search(st, rules, rpos, true);
+        case KW_COPY: return parse_capture(st, rules, rpos, false);
+        case KW_SET: return parse_capture(st, rules, rpos, true);
+        case KW_NOT: return parse_lookahead(st, rules, rpos, true);
+        case KW_AND: return parse_lookahead(st, rules, rpos, false);
+        case KW_INTO: return parse_into(st, rules, rpos);
+        default: return false;
+    }
+}
+
+// One rule item at the rule position, with the items a keyword or count takes after it.
+static bool run_item(ParseState* st, const Series* rules, uint32_t* rpos) {
+    uint32_t i = *rpos;
+    if (i >= rules->length) return false;
+    Value r = rules->cells[i];
+    *rpos = i + 1;
+    switch (r.type) {
+        case TYPE_INTEGER: return parse_count(st, rules, rpos, r.integer);
+        case TYPE_BLOCK: return parse_rules(st, r.series);
+        case TYPE_SET_WORD: set_rule_word(st, r, input_at(st, st->pos)); return true;
+        case TYPE_PAREN:
+            st->effects++;
+            do_block(r, g.chain);
+            return true;
+        case TYPE_WORD: {
+            Keyword kw = keyword_of(r);
+            if (kw != NOT_A_KEYWORD) return parse_keyword(st, rules, rpos, kw);
+            Value target = rule_word_target(r);
+            if (target.type == TYPE_BLOCK) return parse_rules(st, target.series);
+            return parse_match_value(st, target);
+        }
+        default: return parse_match_value(st, r);  // literals, get-words, lit-words, datatypes
+    }
+}
+
+static bool parse_item(ParseState* st, const Series* rules, uint32_t* rpos) {
+    if (++st->depth > LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
+    check_stack();
+    bool matched = run_item(st, rules, rpos);
+    st->depth--;
+    return matched;
+}
+
+// Alternatives separated by | and, within one, a sequence of items. An alternative that fails
+// puts the input back and the next one is tried; the first that succeeds decides, even when it
+// stops short of the tail.
+static bool match_alternatives(ParseState* st, const Series* rules) {
+    uint32_t rpos = 0;
+    for (;;) {
+        int64_t alt_start = st->pos;
+        uint32_t alt_rule = rpos;
+        for (;;) {
+            if (rpos >= rules->length || is_bar(rules->cells[rpos])) return true;
+            parse_skip_space(st);
+            if (!parse_item(st, rules, &rpos)) break;
+        }
+        st->pos = alt_start;
+        uint32_t k = alt_rule;
+        while (k < rules->length && !is_bar(rules->cells[k])) k++;
+        if (k >= rules->length) return false;
+        rpos = k + 1;
+    }
+}
+
+// Frames entered since the last effect hold the same words and input as now; one of them on
+// the same rule block at the same place means the match has started over without a change.
+static void refuse_repetition(const RulesFrame& frame) {
+    for (const RulesFrame* f = frame.outer; f && f->effects == frame.effects; f = f->outer) {
+        if (f->rules == frame.rules && f->input == frame.input && f->input_index == frame.input_index &&
+            f->pos == frame.pos)
+            raise_error("stack-overflow");
+    }
+}
+
+static bool parse_rules(ParseState* st, const Series* rules) {
+    RulesFrame frame{rules, st->input.series, st->input.index, st->pos, st->effects, st->frames};
+    refuse_repetition(frame);
+    st->frames = &frame;
+    bool matched = match_alternatives(st, rules);
+    st->frames = frame.outer;
+    return matched;
+}
+
+// ---- the native -------------------------------------------------------------------------------
+
+static bool refinement_given(const Value* args, int count, int cell) {
+    return cell < count && is_true(args[cell]);
+}
+
+void n_parse(Value* result, Value* args, int count) {
+    Value input = args[0];
+    Value rules = args[1];
+    bool all = refinement_given(args, count, 2);
+    bool case_sensitive = refinement_given(args, count, 3);
+    *result = make_logic(false);
+    if (input.type != TYPE_STRING && input.type != TYPE_BINARY && input.type != TYPE_BLOCK) return;
+    if (all && (rules.type == TYPE_STRING || rules.type == TYPE_BINARY || rules.type == TYPE_CHAR)) {
+        // Splitting cuts text: a block input has nothing to cut and answers false.
+        if (input.type != TYPE_BLOCK) *result = parse_split(input, rules);
+        return;
+    }
+    if (rules.type != TYPE_BLOCK) return;
+    ParseState st{};
+    st.input = input;
+    st.chars = input.type != TYPE_BLOCK;
+    st.flags = (case_sensitive ? PARSE_CASE : 0) | (all ? PARSE_NO_SKIP : 0);
+    // The tail test is exact: whitespace after the last item is not skipped before it.
+    bool matched = parse_rules(&st, rules.series);
+    *result = make_logic(matched && st.pos == parse_tail(&st));
+}
