@@ -53,6 +53,7 @@ uint32_t ctx_append(Context* c, Symbol* name, const Value& v) {
         c->values = values;
         c->capacity = cap;
     }
+    ctx_note_value(name, v);
     uint32_t slot = c->count++;
     c->names[slot] = name;
     c->values[slot] = v;
@@ -64,7 +65,7 @@ uint32_t ctx_append(Context* c, Symbol* name, const Value& v) {
 uint32_t ctx_put(Context* c, Symbol* name, const Value& v) {
     int32_t slot = ctx_find(c, name);
     if (slot >= 0) {
-        c->values[slot] = v;
+        ctx_store(&c->values[slot], name, v);
         return static_cast<uint32_t>(slot);
     }
     return ctx_append(c, name, v);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/function.h"
 #include "core/intern.h"
 #include "core/value.h"
 
@@ -17,6 +18,19 @@ struct Context {
     uint32_t index_size;// entries in index
     uint64_t name_bits; // bit (fold % 64) set for every name ever added: a clear bit proves absence
 };
+
+// The evaluator's infix lookahead skips names that never held an operator. So every store of a
+// value into a slot goes through ctx_append, ctx_put or ctx_store, which mark the slot's name
+// when the value is an operator (an infix native); restoring a slot's own earlier value needs
+// no mark.
+inline void ctx_note_value(const Symbol* name, const Value& v) {
+    if (v.type == TYPE_NATIVE && v.func->infix) intern_mark_operator_name(name);
+}
+// Stores v into a slot found for name (by ctx_find or ctx_resolve).
+inline void ctx_store(Value* slot, const Symbol* name, const Value& v) {
+    ctx_note_value(name, v);
+    *slot = v;
+}
 
 Context* ctx_new(Context* parent, uint32_t capacity = 16);
 // Gives a context a by-name index so finds cost O(1); used for the global context.

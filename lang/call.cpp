@@ -137,7 +137,7 @@ static Value invoke_function(Function* f, Value* args, int count) {
     Value* saved = saved_count <= SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * saved_count));
     Value* values = frame->values;
     for (uint32_t i = 0; i < saved_count; i++) saved[i] = values[i];
-    for (int k = 0; k < count; k++) values[f->cell_slot[k]] = args[k];
+    for (int k = 0; k < count; k++) ctx_store(&values[f->cell_slot[k]], frame->names[f->cell_slot[k]], args[k]);
 
     Context* caller_chain = g.chain;
     Value result = is_any_block(f->body.type) ? do_series(f->body.series, f->body.index, frame) : make_none();
@@ -161,6 +161,8 @@ static Value invoke(Function* f, Value* args, int count) {
     return invoke_function(f, args, count);
 }
 
+Value call_invoke(Function* f, Value* args, int count) { return invoke(f, args, count); }
+
 static int cut(int cells) { return cells > LIMIT_ARG_CELLS ? LIMIT_ARG_CELLS : cells; }
 
 Value call_with_args(Function* f, const Value* args, int count) {
@@ -182,7 +184,7 @@ Value call_operator(Function* op, const Value& left, const Value& right) {
 }
 
 // One argument of the given kind from s at *pos; unset at the end of the block.
-static Value gather_one(uint8_t kind, Series* s, uint32_t* pos) {
+Value call_gather_one(uint8_t kind, Series* s, uint32_t* pos) {
     if (*pos >= s->length) return make_unset();
     if (kind == ARG_EVALUATED) return do_expression(s, pos);
     Value v = s->cells[(*pos)++];
@@ -201,6 +203,9 @@ static int row_of(const char* name) {
     int row = native_table_find(name);
     return row < 0 ? -2 : row;
 }
+
+const int call_row_do = row_of("do");
+const int call_row_make = row_of("make");
 
 // `do`: one expression; a function it yields is called with arguments from the block.
 static Value gather_do(Function* f, Series* s, uint32_t* pos) {
@@ -257,7 +262,7 @@ static void gather_refinements(Function* f, Value* args, Symbol** refs, int ref_
         marked |= uint64_t(1) << r;
         args[f->ref_cell[r]] = make_logic(true);
         for (int j = 0; j < f->ref_arg_counts[r]; j++) {
-            args[f->ref_cell[r] + 1 + j] = gather_one(f->ref_arg_kinds[first_arg_of[r] + j], s, pos);
+            args[f->ref_cell[r] + 1 + j] = call_gather_one(f->ref_arg_kinds[first_arg_of[r] + j], s, pos);
         }
     }
 }
@@ -271,10 +276,8 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos) {
     }
 
     if (f->is_native) {
-        static const int row_do = row_of("do");
-        static const int row_make = row_of("make");
-        if (f->native_index == row_do) return gather_do(f, s, pos);
-        if (f->native_index == row_make) return gather_make(f, s, pos);
+        if (f->native_index == call_row_do) return gather_do(f, s, pos);
+        if (f->native_index == call_row_make) return gather_make(f, s, pos);
     }
 
     // Plain argument cells are each written below; the cells of refinements start as none, and
@@ -283,7 +286,7 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos) {
     Value small[SMALL_CELLS + 1];
     Value* args = cells <= SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * (cells + 1)));
     for (int i = f->arg_count; i <= cells; i++) args[i] = make_none();
-    for (int i = 0; i < f->arg_count; i++) args[i] = gather_one(f->arg_kinds[i], s, pos);
+    for (int i = 0; i < f->arg_count; i++) args[i] = call_gather_one(f->arg_kinds[i], s, pos);
     if (f->ref_count) gather_refinements(f, args, refs, ref_names, s, pos);
     return invoke(f, args, cut(cells));
 }

@@ -36,7 +36,7 @@ void word_store(const Value& word, const Value& v) {
     }
     Value* slot = ctx_resolve(g.chain, word.word.sym);
     if (slot) {
-        *slot = v;
+        ctx_store(slot, word.word.sym, v);
     } else {
         ctx_append(g.global, word.word.sym, v);
     }
@@ -46,7 +46,7 @@ void loop_var_store(const Value& word, const Value& v) {
     Context* start = word.word.binding ? word.word.binding : g.chain;
     Value* slot = ctx_resolve(start, word.word.sym);
     if (slot) {
-        *slot = v;
+        ctx_store(slot, word.word.sym, v);
     } else {
         ctx_append(start, word.word.sym, v);
     }
@@ -95,6 +95,12 @@ static constexpr uint64_t EVALUATED_TYPES = uint64_t(1) << TYPE_WORD | uint64_t(
                                             uint64_t(1) << TYPE_SET_PATH | uint64_t(1) << TYPE_GET_PATH;
 static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
 
+static inline Value expression_at(Series* s, uint32_t* pos);
+
+// Functions and natives with at most this many plain arguments and nothing else to gather
+// have their arguments gathered by word_call itself, through the inline expression walk.
+enum { INLINE_ARGS = 8 };
+
 // A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
 [[gnu::noinline]] static Value word_call(Value* slot, Series* s, uint32_t* pos) {
     if (!slot) {
@@ -102,7 +108,19 @@ static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
         not_defined_diagnostic(word, s, *pos);
         raise_error("not-defined", word.word.sym->text);
     }
-    return call_gathered(slot->func, s, pos);
+    Function* f = slot->func;
+    if (g.path_ref_count || f->arg_count > INLINE_ARGS || !call_gathers_plainly(f)) return call_gathered(f, s, pos);
+    Value args[INLINE_ARGS + 1];
+    int n = f->arg_count;
+    for (int i = 0; i < n; i++) {
+        if (f->arg_kinds[i] != ARG_EVALUATED) {
+            args[i] = call_gather_one(f->arg_kinds[i], s, pos);
+        } else {
+            args[i] = *pos < s->length ? expression_at(s, pos) : make_unset();
+        }
+    }
+    args[n] = make_none();
+    return call_invoke(f, args, n);
 }
 
 [[gnu::noinline]] static Value evaluate_set_word(Series* s, uint32_t* pos) {
@@ -152,11 +170,11 @@ static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
 }
 
 // One expression at *pos, which is inside the block: a value, then infix operators.
-[[gnu::always_inline]] static inline Value expression_at(Series* s, uint32_t* pos) {
+[[gnu::always_inline]] inline Value expression_at(Series* s, uint32_t* pos) {
     Value left = evaluate_at(s, pos);
     while (*pos < s->length) {
         const Value& next = s->cells[*pos];
-        if (next.type != TYPE_WORD) break;
+        if (next.type != TYPE_WORD || !intern_may_name_operator(next.word.sym)) break;
         // Operators are found through the current chain, not the word's own binding.
         Value* slot = ctx_resolve(g.chain, next.word.sym);
         if (!slot || slot->type != TYPE_NATIVE || !slot->func->infix) break;
