@@ -42,16 +42,6 @@ void word_store(const Value& word, const Value& v) {
     }
 }
 
-void loop_var_store(const Value& word, const Value& v) {
-    Context* start = word.word.binding ? word.word.binding : g.chain;
-    Value* slot = ctx_resolve(start, word.word.sym);
-    if (slot) {
-        ctx_store(slot, word.word.sym, v);
-    } else {
-        ctx_append(start, word.word.sym, v);
-    }
-}
-
 // "** not-defined 'name' idx=.. len=.. root?=.. near: ..." on standard error.
 static void not_defined_diagnostic(const Value& word, Series* s, uint32_t pos) {
     fflush(stdout);
@@ -125,7 +115,7 @@ enum { INLINE_ARGS = 8 };
 
 [[gnu::noinline]] static Value evaluate_set_word(Series* s, uint32_t* pos) {
     const Value word = s->cells[*pos - 1];
-    Value value = *pos < s->length ? do_expression(s, pos) : make_unset();
+    Value value = *pos < s->length ? expression_at(s, pos) : make_unset();
     if (g.settrace || value.type == TYPE_NATIVE || value.type == TYPE_FUNCTION) {
         set_word_assign(word, value);
     } else {
