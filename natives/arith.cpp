@@ -383,6 +383,7 @@ uint8_t arith_integer_op(void (*routine)(Value*, Value*, int)) {
     if (routine == n_add) return INTEGER_OP_ADD;
     if (routine == n_subtract) return INTEGER_OP_SUBTRACT;
     if (routine == n_multiply) return INTEGER_OP_MULTIPLY;
+    if (routine == n_remainder) return INTEGER_OP_REMAINDER;
     if (routine == n_equal_q) return INTEGER_OP_EQUAL;
     if (routine == n_not_equal_q) return INTEGER_OP_NOT_EQUAL;
     if (routine == n_lesser_q) return INTEGER_OP_LESSER;
