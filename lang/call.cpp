@@ -109,18 +109,13 @@ Function* make_native_record(const Value& spec) {
 
 // ---- calling ---------------------------------------------------------------------------------
 
-[[noreturn]] static void not_implemented(const Function* f) {
+void call_not_implemented(const Function* f) {
     raise_error("native-not-implemented", f->name ? f->name->text : "?");
 }
 
 static inline Value invoke_native(Function* f, Value* args, int count) {
-    if (f->native_index < 0 || !f->routine) not_implemented(f);
-    Function* previous = g.current_native;
-    g.current_native = f;
-    Value result{};
-    f->routine(&result, args, count);
-    g.current_native = previous;
-    return result;
+    if (f->native_index < 0 || !f->routine) call_not_implemented(f);
+    return call_native(f, args, count);
 }
 
 // Frames and argument arrays up to this many cells live in fixed arrays on the machine stack;
@@ -156,7 +151,7 @@ static Value invoke_function(Function* f, Value* args, int count) {
 }
 
 static Value invoke(Function* f, Value* args, int count) {
-    if (f->is_routine) not_implemented(f);
+    if (f->is_routine) call_not_implemented(f);
     if (f->is_native) return invoke_native(f, args, count);
     return invoke_function(f, args, count);
 }

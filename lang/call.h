@@ -4,6 +4,7 @@
 
 #include "core/function.h"
 #include "core/series.h"
+#include "core/state.h"
 
 // A function! record made from a spec and a body (the body is bound to the frame in place).
 Function* make_function(const Value& spec, const Value& body);
@@ -24,6 +25,17 @@ Value call_gather_one(uint8_t kind, Series* s, uint32_t* pos);
 // Calls f with argument cells gathered by the caller: count cells, and one more cell of none
 // after them.
 Value call_invoke(Function* f, Value* args, int count);
+// Raises native-not-implemented with the record's name.
+[[noreturn]] void call_not_implemented(const Function* f);
+// Runs a native's routine as the current native; the record has a row and a routine.
+inline Value call_native(Function* f, Value* args, int count) {
+    Function* previous = g.current_native;
+    g.current_native = f;
+    Value result{};
+    f->routine(&result, args, count);
+    g.current_native = previous;
+    return result;
+}
 // Calls f directly with prepared argument cells (missing cells read as none).
 Value call_with_args(Function* f, const Value* args, int count);
 // Calls an operator (an infix native) with its two operands, as call_with_args would. (The

@@ -95,7 +95,11 @@ void n_append(Value* result, Value* args, int count) {
     Value target = series_arg(args, count, 0);
     Value value = series_arg(args, count, 1);
     *result = target;
-    if (target.type == TYPE_BLOCK) {
+    if (target.type == TYPE_BLOCK && value.type != TYPE_BLOCK) {
+        // One element at the tail: nothing moves.
+        series_check_growth(target.series, static_cast<uint64_t>(target.series->length) + 1, "append");
+        series_append_value(target.series, value);
+    } else if (target.type == TYPE_BLOCK) {
         uint32_t n;
         const Value* from = new_elements(value, false, &n);
         insert_repeated(target.series, target.series->length, from, n, 1, "append");
