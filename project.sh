@@ -4,6 +4,7 @@
 #   ./project.sh test            install what is missing, build, run every test, then again
 #                                under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./project.sh build           install what is missing and build only
+#   ./project.sh bench [ARGS...] install the peer interpreters, build Release, run bench/run.py
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -13,9 +14,13 @@ PACKAGES=(build-essential cmake pkg-config python3 clang
           libgc-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libffi-dev libedit-dev libstb-dev
           googletest libgtest-dev)
 
-install_missing() {
-    local missing=()
-    for p in "${PACKAGES[@]}"; do
+# Peer interpreters and the compiler the benchmarks compare with; the tests never need them.
+BENCH_PACKAGES=(python3 perl tcl lua5.4 g++)
+
+install_missing() {  # install_missing [PACKAGE...]: those given, or PACKAGES
+    local missing=() wanted=("${PACKAGES[@]}")
+    [ $# -eq 0 ] || wanted=("$@")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if [ ${#missing[@]} -gt 0 ]; then
@@ -59,6 +64,13 @@ case "${1:-run}" in
         build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
         exec "$ROOT/build/zavik-view" "$@"
         ;;
+    bench)
+        shift || true
+        install_missing
+        install_missing "${BENCH_PACKAGES[@]}"
+        build "$ROOT/build-release" -DCMAKE_BUILD_TYPE=Release
+        exec python3 "$ROOT/bench/run.py" "$ROOT/build-release/zavik-view" "$@"
+        ;;
     build)
         install_missing
         build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -79,7 +91,7 @@ case "${1:-run}" in
         [ "$FAILED" -eq 0 ] && [ ${#FAILED_SUITES[@]} -eq 0 ]
         ;;
     *)
-        echo "usage: $0 run [ARGS...] | test | build" >&2
+        echo "usage: $0 run [ARGS...] | test | build | bench [ARGS...]" >&2
         exit 2
         ;;
 esac

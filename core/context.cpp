@@ -37,11 +37,9 @@ void ctx_make_indexed(Context* c) {
     for (uint32_t i = 0; i < c->count; i++) index_note(c, i);
 }
 
-int32_t ctx_find(const Context* c, const Symbol* name) {
-    if (!c) return -1;
-    if (c->index) return name->fold < c->index_size ? c->index[name->fold] : -1;
+int32_t ctx_find_scan(const Context* c, uint32_t fold) {
     for (uint32_t i = c->count; i-- > 0;) {
-        if (c->names[i]->fold == name->fold) return static_cast<int32_t>(i);
+        if (c->names[i]->fold == fold) return static_cast<int32_t>(i);
     }
     return -1;
 }
@@ -55,9 +53,11 @@ uint32_t ctx_append(Context* c, Symbol* name, const Value& v) {
         c->values = values;
         c->capacity = cap;
     }
+    ctx_note_value(name, v);
     uint32_t slot = c->count++;
     c->names[slot] = name;
     c->values[slot] = v;
+    c->name_bits |= uint64_t(1) << (name->fold & 63);
     if (c->index) index_note(c, slot);
     return slot;
 }
@@ -65,26 +65,16 @@ uint32_t ctx_append(Context* c, Symbol* name, const Value& v) {
 uint32_t ctx_put(Context* c, Symbol* name, const Value& v) {
     int32_t slot = ctx_find(c, name);
     if (slot >= 0) {
-        c->values[slot] = v;
+        ctx_store(&c->values[slot], name, v);
         return static_cast<uint32_t>(slot);
     }
     return ctx_append(c, name, v);
 }
 
-Value* ctx_resolve(Context* start, const Symbol* name, Context** found_in) {
-    for (Context* c = start; c; c = c->parent) {
-        int32_t slot = ctx_find(c, name);
-        if (slot >= 0) {
-            if (found_in) *found_in = c;
-            return &c->values[slot];
-        }
-    }
-    return nullptr;
-}
-
 void ctx_truncate(Context* c, uint32_t n) {
     if (n >= c->count) return;
-    // Frames are never indexed, so only the slots need clearing.
+    // Frames are never indexed, so only the slots need clearing; name_bits may keep bits of
+    // names cut off, which only costs a scan.
     memset(&c->values[n], 0, sizeof(Value) * (c->count - n));
     memset(&c->names[n], 0, sizeof(Symbol*) * (c->count - n));
     c->count = n;

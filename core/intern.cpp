@@ -4,6 +4,7 @@
 #include <gc/gc.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -16,6 +17,21 @@ static std::unordered_map<std::string_view, Symbol*>& table() {
 }
 static uint32_t next_id;
 static uint32_t next_fold;
+uint8_t* intern_fold_marks;
+static uint32_t marks_capacity;
+
+// A new fold id, with room for its mark.
+static uint32_t new_fold() {
+    if (next_fold == marks_capacity) {
+        uint32_t capacity = marks_capacity ? marks_capacity * 2 : 1024;
+        // Plain memory: the marks hold no pointers.
+        intern_fold_marks = static_cast<uint8_t*>(realloc(intern_fold_marks, capacity));
+        if (!intern_fold_marks) abort();
+        memset(intern_fold_marks + marks_capacity, 0, capacity - marks_capacity);
+        marks_capacity = capacity;
+    }
+    return next_fold++;
+}
 
 static Symbol* store(std::string_view text, uint32_t fold) {
     // Uncollectable: the table is ordinary heap memory the collector does not scan.
@@ -39,7 +55,7 @@ Symbol* intern_n(const char* text, uint32_t length) {
     for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     uint32_t fold;
     if (lower == key) {
-        fold = next_fold++;
+        fold = new_fold();
     } else {
         fold = intern_n(lower.data(), length)->fold;
     }

@@ -18,3 +18,10 @@ Symbol* intern_n(const char* text, uint32_t length);
 uint32_t intern_fold_count();
 
 inline bool same_name(const Symbol* a, const Symbol* b) { return a->fold == b->fold; }
+
+// One byte per case-folded name, indexed by fold id, for the marks below.
+extern uint8_t* intern_fold_marks;
+// Marks a name (all its spellings) as one that has named an operator somewhere; never cleared.
+inline void intern_mark_operator_name(const Symbol* s) { intern_fold_marks[s->fold] = 1; }
+// False when no context slot under this name (any spelling) has ever held an operator.
+inline bool intern_may_name_operator(const Symbol* s) { return intern_fold_marks[s->fold] != 0; }

@@ -2,9 +2,14 @@
 #include "core/memory.h"
 
 #include <gc/gc.h>
+#include <gc/gc_mark.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 static void* checked(void* p) {
     if (!p) {
@@ -14,10 +19,47 @@ static void* checked(void* p) {
     return p;
 }
 
-void memory_init() { GC_INIT(); }
+// A kind like the collector's normal one (scanned whole, conservatively) whose objects are not
+// cleared when allocated; 0 until made (kind 0 is the collector's own pointer-free kind).
+static int uncleared_kind;
+
+void memory_init() {
+    GC_INIT();
+    if (!uncleared_kind) uncleared_kind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 0));
+}
 
 void* mem_alloc(size_t bytes) { return checked(GC_MALLOC(bytes ? bytes : 1)); }
 
 void* mem_alloc_bytes(size_t bytes) { return checked(GC_MALLOC_ATOMIC(bytes ? bytes : 1)); }
 
 void* mem_realloc(void* p, size_t bytes) { return checked(GC_REALLOC(p, bytes ? bytes : 1)); }
+
+void* mem_alloc_uncleared(size_t bytes) { return checked(GC_generic_malloc(bytes ? bytes : 1, uncleared_kind)); }
+
+// The whole pages inside [p, p + bytes) handed back to the system; false when there are none
+// or the system refuses (then nothing changed).
+static bool release_pages(void* p, size_t bytes, uintptr_t* first, uintptr_t* last) {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    *first = (start + page - 1) & ~(page - 1);
+    *last = (start + bytes) & ~(page - 1);
+    if (*last <= *first) return false;
+    return madvise(reinterpret_cast<void*>(*first), *last - *first, MADV_DONTNEED) == 0;
+}
+
+void mem_zero(void* p, size_t bytes) {
+    uintptr_t first, last;
+    if (!release_pages(p, bytes, &first, &last)) {
+        memset(p, 0, bytes);
+        return;
+    }
+    uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    memset(p, 0, first - start);
+    memset(reinterpret_cast<void*>(last), 0, start + bytes - last);
+}
+
+void mem_free(void* p, size_t bytes) {
+    uintptr_t first, last;
+    release_pages(p, bytes, &first, &last);
+    GC_FREE(p);
+}

@@ -11,6 +11,15 @@ void* mem_alloc(size_t bytes);
 void* mem_alloc_bytes(size_t bytes);
 // Grows a block from either allocator, keeping its kind; new bytes are not cleared.
 void* mem_realloc(void* p, size_t bytes);
+// Scanned memory that the allocator does not clear, so pages nobody writes never become
+// resident; the caller fills or clears (mem_zero) every byte before anything reads it.
+void* mem_alloc_uncleared(size_t bytes);
+// Zeroes bytes at p; whole pages inside the range are handed back to the system (they read as
+// zero again) instead of being written.
+void mem_zero(void* p, size_t bytes);
+// Frees collected memory of the given size that nothing refers to any more, handing its whole
+// pages back to the system at once.
+void mem_free(void* p, size_t bytes);
 // Allocates a zeroed, scanned array of n records of T.
 template <typename T>
 T* mem_new(size_t n = 1) {

@@ -27,6 +27,23 @@ Series* series_new(SeriesKind kind, uint32_t n) {
     return s;
 }
 
+// Value storage from this size on grows without the collector clearing the new block and with
+// the old block's pages handed back at once, so a growing block is resident about once, not
+// three times (old block, new block cleared, then filled).
+static constexpr size_t LARGE_CELL_BYTES = 256 * 1024;
+
+// Moves large value storage to a new block of new_bytes: the cells in use are copied, the rest
+// is zeroed (pages handed back rather than written), and the old block is freed. Nothing may
+// point into the old storage (see the rule on Value* in lang/eval.cpp).
+static void move_large_cells(Series* s, size_t old_bytes, size_t new_bytes) {
+    size_t used = sizeof(Value) * s->length;
+    uint8_t* p = static_cast<uint8_t*>(mem_alloc_uncleared(new_bytes));
+    memcpy(p, s->bytes, used);
+    mem_zero(p + used, new_bytes - used);
+    mem_free(s->bytes, old_bytes);
+    s->bytes = p;
+}
+
 void series_ensure(Series* s, uint32_t n) {
     if (s->capacity >= n) return;
     uint64_t c = s->capacity ? s->capacity : 1;
@@ -34,15 +51,20 @@ void series_ensure(Series* s, uint32_t n) {
     if (c > UINT32_MAX - 1) c = UINT32_MAX - 1;
     size_t old_bytes = s->capacity * element_size(s->kind) + (s->kind == KIND_TEXT ? 1 : 0);
     size_t new_bytes = c * element_size(s->kind) + (s->kind == KIND_TEXT ? 1 : 0);
-    uint8_t* p = static_cast<uint8_t*>(mem_realloc(s->bytes, new_bytes));
-    memset(p + old_bytes, 0, new_bytes - old_bytes);
-    s->bytes = p;
+    if (s->kind == KIND_VALUES && new_bytes >= LARGE_CELL_BYTES) {
+        move_large_cells(s, old_bytes, new_bytes);
+    } else {
+        uint8_t* p = static_cast<uint8_t*>(mem_realloc(s->bytes, new_bytes));
+        memset(p + old_bytes, 0, new_bytes - old_bytes);
+        s->bytes = p;
+    }
     s->capacity = static_cast<uint32_t>(c);
 }
 
 void series_append_value(Series* s, const Value& v) {
+    Value copy = v;  // v may live inside s, whose storage growth moves
     series_ensure(s, s->length + 1);
-    s->cells[s->length++] = v;
+    s->cells[s->length++] = copy;
 }
 
 void series_append_byte(Series* s, uint8_t b) {
@@ -68,7 +90,7 @@ void series_insert_span(Series* s, int64_t at, const void* from, uint32_t n) {
     series_ensure(s, s->length + n);
     size_t es = element_size(s->kind);
     uint8_t* base = s->bytes + at * es;
-    memmove(base + n * es, base, (s->length - at) * es);
+    if (at < s->length) memmove(base + n * es, base, (s->length - at) * es);
     memmove(base, from, n * es);
     s->length += n;
     terminate(s);

@@ -5,17 +5,12 @@
 
 State g;
 
-long loop_limit() {
-    if (!g.loop_limit_read) {
-        g.loop_limit_read = true;
-        const char* text = getenv("Z2_LOOP_LIMIT");
-        g.loop_limit = text ? strtol(text, nullptr, 10) : 0;
-        if (g.loop_limit < 0) g.loop_limit = 0;
-    }
+long loop_limit_read_env() {
+    g.loop_limit_read = true;
+    const char* text = getenv("Z2_LOOP_LIMIT");
+    g.loop_limit = text ? strtol(text, nullptr, 10) : 0;
+    if (g.loop_limit < 0) g.loop_limit = 0;
     return g.loop_limit;
 }
 
-void check_stack() {
-    char here;
-    if (g.stack_base && g.stack_base - &here > LIMIT_STACK_BYTES) raise_error("stack-overflow");
-}
+void raise_stack_overflow() { raise_error("stack-overflow"); }

@@ -43,7 +43,13 @@ struct State {
 
 extern State g;
 
+// Reads Z2_LOOP_LIMIT into the state; loop_limit calls it once.
+long loop_limit_read_env();
 // The loop limit from Z2_LOOP_LIMIT, read once (0 means none).
-long loop_limit();
+inline long loop_limit() { return g.loop_limit_read ? g.loop_limit : loop_limit_read_env(); }
+[[noreturn]] void raise_stack_overflow();
 // Raises stack-overflow when the machine stack used since start-up nears its limit.
-void check_stack();
+inline void check_stack() {
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (g.stack_base && g.stack_base - here > LIMIT_STACK_BYTES) raise_stack_overflow();
+}

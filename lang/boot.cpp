@@ -35,7 +35,7 @@ Value boot_native_value(int row) {
     Function* f = make_native_record(scan_spec(e.spec));
     f->name = intern(e.name);
     f->native_index = native_table_find(e.name);  // the first row with that name
-    f->routine = e.routine ? e.routine : native_not_built;
+    native_set_routine(f, e.routine);
     Value v{};
     v.type = TYPE_NATIVE;
     v.func = f;

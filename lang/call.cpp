@@ -132,35 +132,43 @@ static void push_running_call(Context* frame, Context* caller_chain) {
     g.calls[g.call_depth++] = RunningCall{frame, caller_chain};
 }
 
-static Value invoke(Function* f, Value* args, int count) {
-    if (f->is_routine) raise_error("native-not-implemented", f->name ? f->name->text : "?");
-    if (f->is_native) {
-        // A native gets its routine from a table row (registration or the set-word rule), or,
-        // for the few support natives start-up registers outside the table, directly; a spec
-        // that never met a row has none.
-        if (!f->routine) raise_error("native-not-implemented", f->name ? f->name->text : "?");
-        Function* previous = g.current_native;
-        g.current_native = f;
-        Value result{};
-        f->routine(&result, args, count);
-        g.current_native = previous;
-        return result;
-    }
+void call_not_implemented(const Function* f) {
+    raise_error("native-not-implemented", f->name ? f->name->text : "?");
+}
 
+static inline Value invoke_native(Function* f, Value* args, int count) {
+    // A native gets its routine from a table row (registration or the set-word rule), or, for
+    // the few support natives start-up registers outside the table, directly; a spec that
+    // never met a row has none.
+    if (!f->routine) call_not_implemented(f);
+    return call_native(f, args, count);
+}
+
+// Frames and argument arrays up to this many cells live in fixed arrays on the machine stack;
+// larger ones are allocated there by size.
+enum { SMALL_CELLS = 8 };
+
+// The frame's values are saved on the machine stack and put back after the body; arguments
+// go straight into their slots.
+static Value invoke_function(Function* f, Value* args, int count) {
     check_stack();
     Context* frame = f->frame;
     uint32_t saved_count = frame->count;
-    Value* saved = static_cast<Value*>(alloca(sizeof(Value) * (saved_count + 1)));
-    memcpy(saved, frame->values, sizeof(Value) * saved_count);
-    for (int k = 0; k < count; k++) frame->values[f->cell_slot[k]] = args[k];
+    Value small[SMALL_CELLS];
+    Value* saved = saved_count <= SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * saved_count));
+    Value* values = frame->values;
+    for (uint32_t i = 0; i < saved_count; i++) saved[i] = values[i];
+    for (int k = 0; k < count; k++) ctx_store(&values[f->cell_slot[k]], frame->names[f->cell_slot[k]], args[k]);
 
     Context* caller_chain = g.chain;
     int depth = g.call_depth;
     push_running_call(frame, caller_chain);
     Value result = is_any_block(f->body.type) ? do_series(f->body.series, f->body.index, frame) : make_none();
     g.call_depth = depth;
-    memcpy(frame->values, saved, sizeof(Value) * saved_count);
-    ctx_truncate(frame, saved_count);
+    // The body may have grown the frame (moving its values) or appended to it.
+    values = frame->values;
+    for (uint32_t i = 0; i < saved_count; i++) values[i] = saved[i];
+    if (frame->count > saved_count) ctx_truncate(frame, saved_count);
     g.chain = caller_chain;
 
     if (g.pending_exit == EXIT_RETURN) {
@@ -170,6 +178,14 @@ static Value invoke(Function* f, Value* args, int count) {
     }
     return result;
 }
+
+static Value invoke(Function* f, Value* args, int count) {
+    if (f->is_routine) call_not_implemented(f);
+    if (f->is_native) return invoke_native(f, args, count);
+    return invoke_function(f, args, count);
+}
+
+Value call_invoke(Function* f, Value* args, int count) { return invoke(f, args, count); }
 
 static int cut(int cells) { return cells > LIMIT_ARG_CELLS ? LIMIT_ARG_CELLS : cells; }
 
@@ -182,8 +198,17 @@ Value call_with_args(Function* f, const Value* args, int count) {
     return invoke(f, cellv, cut(cells));
 }
 
+Value call_operator(Function* op, const Value& left, const Value& right) {
+    if (op->is_native && !op->is_routine && op->ref_count == 0 && op->arg_count == 2) {
+        Value args[2] = {left, right};
+        return invoke_native(op, args, 2);
+    }
+    Value operands[2] = {left, right};
+    return call_with_args(op, operands, 2);
+}
+
 // One argument of the given kind from s at *pos; unset at the end of the block.
-static Value gather_one(uint8_t kind, Series* s, uint32_t* pos) {
+Value call_gather_one(uint8_t kind, Series* s, uint32_t* pos) {
     if (*pos >= s->length) return make_unset();
     if (kind == ARG_EVALUATED) return do_expression(s, pos);
     Value v = s->cells[(*pos)++];
@@ -202,6 +227,9 @@ static int row_of(const char* name) {
     int row = native_table_find(name);
     return row < 0 ? -2 : row;
 }
+
+const int call_row_do = row_of("do");
+const int call_row_make = row_of("make");
 
 // `do`: one expression; a function it yields is called with arguments from the block.
 static Value gather_do(Function* f, Series* s, uint32_t* pos) {
@@ -237,28 +265,10 @@ static Value gather_make(Function* f, Series* s, uint32_t* pos) {
     return call_with_args(f, args, n);
 }
 
-Value call_gathered(Function* f, Series* s, uint32_t* pos) {
-    Symbol* refs[LIMIT_PATH_REFINEMENTS];
-    int ref_names = g.path_ref_count;
-    memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
-    g.path_ref_count = 0;
-
-    if (f->is_native) {
-        static const int row_do = row_of("do");
-        static const int row_make = row_of("make");
-        if (f->native_index == row_do) return gather_do(f, s, pos);
-        if (f->native_index == row_make) return gather_make(f, s, pos);
-    }
-
-    int cells = total_cells(f);
-    Value* args = static_cast<Value*>(alloca(sizeof(Value) * (cells + 1)));
-    memset(static_cast<void*>(args), 0, sizeof(Value) * (cells + 1));
-    for (int i = 0; i < f->arg_count; i++) args[i] = gather_one(f->arg_kinds[i], s, pos);
-
+// Refinements after the plain arguments: those a path call collected, then refinement values
+// that follow in the block. Fills the flag and argument cells of each one found.
+static void gather_refinements(Function* f, Value* args, Symbol** refs, int ref_names, Series* s, uint32_t* pos) {
     uint64_t marked = 0;
-    int first_arg_of[LIMIT_REFINEMENTS];
-    for (int r = 0, k = 0; r < f->ref_count; k += f->ref_arg_counts[r], r++) first_arg_of[r] = k;
-
     for (int i = 0; i < ref_names; i++) {
         int r = function_find_refinement(f, refs[i]);
         if (r < 0 || (marked >> r & 1)) continue;
@@ -266,6 +276,9 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos) {
         args[f->ref_cell[r]] = make_logic(true);
         for (int j = 0; j < f->ref_arg_counts[r]; j++) args[f->ref_cell[r] + 1 + j] = evaluate_next(s, pos);
     }
+    if (*pos >= s->length || s->cells[*pos].type != TYPE_REFINEMENT) return;
+    int first_arg_of[LIMIT_REFINEMENTS];
+    for (int r = 0, k = 0; r < f->ref_count; k += f->ref_arg_counts[r], r++) first_arg_of[r] = k;
     while (*pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
         int r = function_find_refinement(f, s->cells[*pos].word.sym);
         if (r < 0 || (marked >> r & 1)) break;
@@ -273,9 +286,32 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos) {
         marked |= uint64_t(1) << r;
         args[f->ref_cell[r]] = make_logic(true);
         for (int j = 0; j < f->ref_arg_counts[r]; j++) {
-            args[f->ref_cell[r] + 1 + j] = gather_one(f->ref_arg_kinds[first_arg_of[r] + j], s, pos);
+            args[f->ref_cell[r] + 1 + j] = call_gather_one(f->ref_arg_kinds[first_arg_of[r] + j], s, pos);
         }
     }
+}
+
+Value call_gathered(Function* f, Series* s, uint32_t* pos) {
+    Symbol* refs[LIMIT_PATH_REFINEMENTS];
+    int ref_names = g.path_ref_count;
+    if (ref_names) {
+        memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
+        g.path_ref_count = 0;
+    }
+
+    if (f->is_native) {
+        if (f->native_index == call_row_do) return gather_do(f, s, pos);
+        if (f->native_index == call_row_make) return gather_make(f, s, pos);
+    }
+
+    // Plain argument cells are each written below; the cells of refinements start as none, and
+    // so does one cell past the last.
+    int cells = total_cells(f);
+    Value small[SMALL_CELLS + 1];
+    Value* args = cells <= SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * (cells + 1)));
+    for (int i = f->arg_count; i <= cells; i++) args[i] = make_none();
+    for (int i = 0; i < f->arg_count; i++) args[i] = call_gather_one(f->arg_kinds[i], s, pos);
+    if (f->ref_count) gather_refinements(f, args, refs, ref_names, s, pos);
     return invoke(f, args, cut(cells));
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/function.h"
 #include "core/series.h"
+#include "core/state.h"
 
 // A function! record made from a spec and a body (the body is bound to the frame in place).
 Function* make_function(const Value& spec, const Value& body);
@@ -12,8 +13,34 @@ Function* make_native_record(const Value& spec);
 // Calls f with arguments gathered from s after *pos (the function's word or path was just
 // consumed); advances *pos past the arguments.
 Value call_gathered(Function* f, Series* s, uint32_t* pos);
+// The rows of `do` and `make`, whose call sites gather their arguments by rules of their own.
+extern const int call_row_do;
+extern const int call_row_make;
+// True when a call of f gathers just its plain arguments: no refinements and no own rule.
+inline bool call_gathers_plainly(const Function* f) {
+    return f->ref_count == 0 && !(f->is_native && (f->native_index == call_row_do || f->native_index == call_row_make));
+}
+// One plain argument of the given ArgKind from s at *pos; unset at the end of the block.
+Value call_gather_one(uint8_t kind, Series* s, uint32_t* pos);
+// Calls f with argument cells gathered by the caller: count cells, and one more cell of none
+// after them.
+Value call_invoke(Function* f, Value* args, int count);
+// Raises native-not-implemented with the record's name.
+[[noreturn]] void call_not_implemented(const Function* f);
+// Runs a native's routine as the current native; the record has a row and a routine.
+inline Value call_native(Function* f, Value* args, int count) {
+    Function* previous = g.current_native;
+    g.current_native = f;
+    Value result{};
+    f->routine(&result, args, count);
+    g.current_native = previous;
+    return result;
+}
 // Calls f directly with prepared argument cells (missing cells read as none).
 Value call_with_args(Function* f, const Value* args, int count);
+// Calls an operator (an infix native) with its two operands, as call_with_args would. (The
+// evaluator applies operators on two integers itself, see natives/arith.h.)
+Value call_operator(Function* op, const Value& left, const Value& right);
 // Binds every word!, set-word! and get-word! in a block (any depth of blocks, parens, paths)
 // whose name ctx holds to ctx; with all set, binds every such word whatever its name.
 void bind_block(Series* s, uint32_t from, Context* ctx, bool all);

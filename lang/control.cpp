@@ -13,11 +13,6 @@
 #include "lang/load.h"
 #include "natives/compare.h"
 
-Value control_do_body(const Value& body) {
-    if (body.type == TYPE_BLOCK || body.type == TYPE_PAREN) return do_block(body, g.chain);
-    return body;
-}
-
 // ---- conditionals -------------------------------------------------------------------------
 
 void n_if(Value* result, Value* args, int count) {

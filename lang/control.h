@@ -3,11 +3,16 @@
 // tests). Loops are in lang/loop.
 #pragma once
 
+#include "core/state.h"
 #include "core/value.h"
+#include "lang/eval.h"
 
 // A body as conditionals and loops run it: a block or paren is done with the current chain;
 // any other value is itself.
-Value control_do_body(const Value& body);
+inline Value control_do_body(const Value& body) {
+    if (body.type == TYPE_BLOCK || body.type == TYPE_PAREN) return do_series(body.series, body.index, g.chain);
+    return body;
+}
 
 // natives
 void n_if(Value* result, Value* args, int count);

@@ -16,6 +16,7 @@
 #include "lang/mold.h"
 #include "lang/native_table.h"
 #include "lang/path.h"
+#include "natives/arith.h"
 
 Value* word_slot(const Value& word, Context** found_in) {
     return ctx_resolve(word.word.binding ? word.word.binding : g.chain, word.word.sym, found_in);
@@ -35,19 +36,9 @@ void word_store(const Value& word, const Value& v) {
     }
     Value* slot = ctx_resolve(g.chain, word.word.sym);
     if (slot) {
-        *slot = v;
+        ctx_store(slot, word.word.sym, v);
     } else {
         ctx_append(g.global, word.word.sym, v);
-    }
-}
-
-void loop_var_store(const Value& word, const Value& v) {
-    Context* start = word.word.binding ? word.word.binding : g.chain;
-    Value* slot = ctx_resolve(start, word.word.sym);
-    if (slot) {
-        *slot = v;
-    } else {
-        ctx_append(start, word.word.sym, v);
     }
 }
 
@@ -79,7 +70,7 @@ static void set_word_assign(const Value& word, const Value& v) {
         f->name = word.word.sym;
         if (row >= 0) {
             f->native_index = row;
-            f->routine = native_table[row].routine ? native_table[row].routine : native_not_built;
+            native_set_routine(f, native_table[row].routine);
         }
     } else if (v.type == TYPE_FUNCTION && !v.func->name) {
         v.func->name = word.word.sym;
@@ -87,50 +78,118 @@ static void set_word_assign(const Value& word, const Value& v) {
     word_store(word, v);
 }
 
-Value do_value(Series* s, uint32_t* pos) {
-    if (*pos >= s->length) return make_unset();
-    g.eval_block = s;
-    g.eval_index = *pos;
-    Value v = s->cells[(*pos)++];
-    switch (v.type) {
-        case TYPE_WORD: {
-            Value* slot = word_slot(v);
-            if (!slot) {
-                not_defined_diagnostic(v, s, *pos);
-                raise_error("not-defined", v.word.sym->text);
-            }
-            if (is_any_function(slot->type)) return call_gathered(slot->func, s, pos);
-            return *slot;
+// Types whose value is not simply the cell itself.
+static constexpr uint64_t EVALUATED_TYPES = uint64_t(1) << TYPE_WORD | uint64_t(1) << TYPE_SET_WORD |
+                                            uint64_t(1) << TYPE_GET_WORD | uint64_t(1) << TYPE_LIT_WORD |
+                                            uint64_t(1) << TYPE_PAREN | uint64_t(1) << TYPE_PATH |
+                                            uint64_t(1) << TYPE_SET_PATH | uint64_t(1) << TYPE_GET_PATH;
+static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
+
+static inline Value expression_at(Series* s, uint32_t* pos);
+
+// Functions and natives with at most this many plain arguments and nothing else to gather
+// have their arguments gathered by word_call itself, through the inline expression walk.
+enum { INLINE_ARGS = 8 };
+
+// A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
+[[gnu::noinline]] static Value word_call(Value* slot, Series* s, uint32_t* pos) {
+    if (!slot) {
+        Value word = s->cells[*pos - 1];
+        not_defined_diagnostic(word, s, *pos);
+        raise_error("not-defined", word.word.sym->text);
+    }
+    Function* f = slot->func;
+    if (g.path_ref_count || f->arg_count > INLINE_ARGS || !call_gathers_plainly(f)) return call_gathered(f, s, pos);
+    Value args[INLINE_ARGS + 1];
+    int n = f->arg_count;
+    for (int i = 0; i < n; i++) {
+        if (f->arg_kinds[i] != ARG_EVALUATED) {
+            args[i] = call_gather_one(f->arg_kinds[i], s, pos);
+        } else {
+            args[i] = *pos < s->length ? expression_at(s, pos) : make_unset();
         }
-        case TYPE_SET_WORD: {
-            Value value = *pos < s->length ? do_expression(s, pos) : make_unset();
-            set_word_assign(v, value);
-            return value;
+    }
+    args[n] = make_none();
+    if (f->is_native && !f->is_routine && f->native_index >= 0 && f->routine) return call_native(f, args, n);
+    return call_invoke(f, args, n);
+}
+
+[[gnu::noinline]] static Value evaluate_set_word(Series* s, uint32_t* pos) {
+    const Value word = s->cells[*pos - 1];
+    Value value = *pos < s->length ? expression_at(s, pos) : make_unset();
+    if (g.settrace || value.type == TYPE_NATIVE || value.type == TYPE_FUNCTION) {
+        set_word_assign(word, value);
+    } else {
+        word_store(word, value);
+    }
+    return value;
+}
+
+// The value types other than words and set-words, taken out of line to keep the common path short.
+[[gnu::noinline]] static Value evaluate_cell(Series* s, uint32_t* pos) {
+    const Value cell = s->cells[*pos - 1];
+    switch (cell.type) {
+        case TYPE_GET_WORD: return word_value(cell);
+        case TYPE_LIT_WORD: {
+            Value word = cell;
+            word.type = TYPE_WORD;
+            return word;
         }
-        case TYPE_GET_WORD: return word_value(v);
-        case TYPE_LIT_WORD: v.type = TYPE_WORD; return v;
-        case TYPE_PAREN: return do_series(v.series, v.index, g.chain);
-        case TYPE_PATH: return path_evaluate(v, s, pos);
-        case TYPE_SET_PATH: return path_set(v, s, pos);
-        case TYPE_GET_PATH: return path_get(v);
-        default: return v;  // lit-paths and every other value evaluate to themselves
+        case TYPE_PAREN: return do_series(cell.series, cell.index, g.chain);
+        case TYPE_PATH: return path_evaluate(cell, s, pos);
+        case TYPE_SET_PATH: return path_set(cell, s, pos);
+        case TYPE_GET_PATH: return path_get(cell);
+        default: return cell;
     }
 }
 
-Value do_expression(Series* s, uint32_t* pos) {
-    Value left = do_value(s, pos);
+// One value at *pos, which is inside the block; the cases that need no call are inline.
+[[gnu::always_inline]] static inline Value evaluate_at(Series* s, uint32_t* pos) {
+    uint32_t at = (*pos)++;
+    g.eval_block = s;
+    g.eval_index = at;
+    // `cell` is read only before anything below evaluates (invariant 1).
+    const Value& cell = s->cells[at];
+    if (!(EVALUATED_TYPES >> cell.type & 1)) return cell;
+    if (cell.type == TYPE_WORD) {
+        Value* slot = word_slot(cell);
+        if (slot && !is_any_function(slot->type)) return *slot;
+        return word_call(slot, s, pos);
+    }
+    if (cell.type == TYPE_SET_WORD) return evaluate_set_word(s, pos);
+    return evaluate_cell(s, pos);
+}
+
+// One expression at *pos, which is inside the block: a value, then infix operators.
+[[gnu::always_inline]] inline Value expression_at(Series* s, uint32_t* pos) {
+    Value left = evaluate_at(s, pos);
     while (*pos < s->length) {
         const Value& next = s->cells[*pos];
-        if (next.type != TYPE_WORD) break;
+        if (next.type != TYPE_WORD || !intern_may_name_operator(next.word.sym)) break;
         // Operators are found through the current chain, not the word's own binding.
         Value* slot = ctx_resolve(g.chain, next.word.sym);
         if (!slot || slot->type != TYPE_NATIVE || !slot->func->infix) break;
         Function* op = slot->func;
         (*pos)++;
-        Value operands[2] = {left, do_value(s, pos)};
-        left = call_with_args(op, operands, 2);
+        Value right = *pos < s->length ? evaluate_at(s, pos) : make_unset();
+        if (op->integer_op && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER && op->arg_count == 2 &&
+            op->ref_count == 0 && arith_integer_applies(op->integer_op, right.integer)) {
+            left = arith_integer_apply(op->integer_op, left.integer, right.integer);
+        } else {
+            left = call_operator(op, left, right);
+        }
     }
     return left;
+}
+
+Value do_value(Series* s, uint32_t* pos) {
+    if (*pos >= s->length) return make_unset();
+    return evaluate_at(s, pos);
+}
+
+Value do_expression(Series* s, uint32_t* pos) {
+    if (*pos >= s->length) return make_unset();
+    return expression_at(s, pos);
 }
 
 Value do_series(Series* s, uint32_t index, Context* ctx) {
@@ -139,12 +198,10 @@ Value do_series(Series* s, uint32_t index, Context* ctx) {
     g.chain = ctx;
     Value result = make_unset();
     uint32_t pos = index;
-    while (pos < s->length && g.pending_exit == EXIT_NONE) result = do_expression(s, &pos);
+    while (pos < s->length && g.pending_exit == EXIT_NONE) result = expression_at(s, &pos);
     g.chain = saved;
     return result;
 }
-
-Value do_block(const Value& block, Context* ctx) { return do_series(block.series, block.index, ctx); }
 
 Value reduce_value(const Value& v) {
     if (v.type != TYPE_BLOCK && v.type != TYPE_PAREN) return v;

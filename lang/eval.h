@@ -4,12 +4,13 @@
 
 #include "core/context.h"
 #include "core/series.h"
+#include "core/state.h"
 
 // Evaluates a block (or paren) from its index to its end with ctx as the current chain;
 // the value of the last expression, or unset for an empty block. Stops early while an exit
 // is pending. The chain is restored on the normal path only (traps restore it on errors).
-Value do_block(const Value& block, Context* ctx);
 Value do_series(Series* s, uint32_t index, Context* ctx);
+inline Value do_block(const Value& block, Context* ctx) { return do_series(block.series, block.index, ctx); }
 // One expression at *pos with infix lookahead; advances *pos past it.
 Value do_expression(Series* s, uint32_t* pos);
 // Exactly one value at *pos (no infix lookahead); advances *pos.
@@ -31,4 +32,12 @@ Value word_value(const Value& word);
 void word_store(const Value& word, const Value& v);
 // Stores a loop variable: bound words from their binding through the parents (appended to the
 // binding context when absent), unbound ones along the current chain (else its first context).
-void loop_var_store(const Value& word, const Value& v);
+inline void loop_var_store(const Value& word, const Value& v) {
+    Context* start = word.word.binding ? word.word.binding : g.chain;
+    Value* slot = ctx_resolve(start, word.word.sym);
+    if (slot) {
+        ctx_store(slot, word.word.sym, v);
+    } else {
+        ctx_append(start, word.word.sym, v);
+    }
+}

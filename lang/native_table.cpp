@@ -28,6 +28,7 @@
 #include "core/error.h"
 #include "core/intern.h"
 #include "core/state.h"
+#include "natives/arith.h"
 
 #define ROUTINE(fn) void fn(Value* result, Value* args, int count) __attribute__((weak));
 ROUTINE(n_print)
@@ -816,4 +817,9 @@ int native_table_find(const char* name) {
 void native_not_built(Value* result, Value* args, int count) {
     const Function* f = g.current_native;
     raise_error("native-not-implemented", f && f->name ? f->name->text : "?");
+}
+
+void native_set_routine(Function* f, NativeRoutine routine) {
+    f->routine = routine ? routine : native_not_built;
+    f->integer_op = arith_integer_op(f->routine);
 }

@@ -22,3 +22,7 @@ int native_table_find(const char* name);
 // row whose unit does not define its routine yet has a null routine: it is registered with
 // its name and spec, and calling it raises native-not-implemented with its name.
 void native_not_built(Value* result, Value* args, int count);
+
+// Gives a native record its routine (native_not_built for a null one) and the operator fast
+// path that goes with it.
+void native_set_routine(Function* f, NativeRoutine routine);

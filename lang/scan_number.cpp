@@ -89,7 +89,10 @@ static bool read_money(const char* p, bool negate, const char** end, Value* out)
         const char* frac = ++p;
         p = skip_digits(p);
         for (int i = 0; i < 4; i++) scaled += frac + i < p ? frac[i] : '0';
-        if (frac + 4 < p) scaled += "." + std::string(frac + 4, p);
+        if (frac + 4 < p) {
+            scaled += '.';
+            scaled.append(frac + 4, p);
+        }
     } else {
         scaled += "0000";
     }

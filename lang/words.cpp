@@ -25,7 +25,7 @@ static void set_one(const Value& word, const Value& v) {
     Context* start = word.word.binding ? word.word.binding : g.chain;
     Value* slot = ctx_resolve(start, word.word.sym);
     if (slot) {
-        *slot = v;
+        ctx_store(slot, word.word.sym, v);
     } else {
         ctx_append(word.word.binding ? word.word.binding : g.global, word.word.sym, v);
     }

@@ -51,6 +51,44 @@ inline double arith_number(const Value& v) {
 // images ...) give 0: their addresses mean nothing to a script.
 int64_t arith_payload_word(const Value& v);
 
+// Operations the evaluator applies to two integer operands without calling the native: each
+// gives exactly what its routine gives for two integers.
+enum IntegerOp : uint8_t {
+    INTEGER_OP_NONE,
+    INTEGER_OP_ADD,
+    INTEGER_OP_SUBTRACT,
+    INTEGER_OP_MULTIPLY,
+    INTEGER_OP_REMAINDER,  // applies only to a divisor other than zero (zero raises divide-by-zero)
+    INTEGER_OP_EQUAL,
+    INTEGER_OP_NOT_EQUAL,
+    INTEGER_OP_LESSER,
+    INTEGER_OP_GREATER,
+    INTEGER_OP_LESSER_OR_EQUAL,
+    INTEGER_OP_GREATER_OR_EQUAL,
+};
+
+// The IntegerOp of a native routine (INTEGER_OP_NONE for every other routine).
+uint8_t arith_integer_op(void (*routine)(Value*, Value*, int));
+
+// Whether the operation applies to these operands here (else the native decides).
+inline bool arith_integer_applies(uint8_t op, int64_t b) { return op != INTEGER_OP_REMAINDER || b != 0; }
+
+// a op b for an operation other than INTEGER_OP_NONE that applies to the operands.
+inline Value arith_integer_apply(uint8_t op, int64_t a, int64_t b) {
+    switch (op) {
+        case INTEGER_OP_ADD: return make_integer(arith_wrap_add(a, b));
+        case INTEGER_OP_SUBTRACT: return make_integer(arith_wrap_sub(a, b));
+        case INTEGER_OP_MULTIPLY: return make_integer(arith_wrap_mul(a, b));
+        case INTEGER_OP_REMAINDER: return make_integer(b == -1 ? 0 : a % b);
+        case INTEGER_OP_EQUAL: return make_logic(a == b);
+        case INTEGER_OP_NOT_EQUAL: return make_logic(a != b);
+        case INTEGER_OP_LESSER: return make_logic(a < b);
+        case INTEGER_OP_GREATER: return make_logic(a > b);
+        case INTEGER_OP_LESSER_OR_EQUAL: return make_logic(a <= b);
+        default: return make_logic(a >= b);
+    }
+}
+
 // natives
 void n_add(Value* result, Value* args, int count);
 void n_subtract(Value* result, Value* args, int count);

@@ -218,10 +218,19 @@ int compare_text(const Value& a, const Value& b, bool case_sensitive) {
 
 // ---- natives -----------------------------------------------------------------------------
 
-void n_equal_q(Value* result, Value* args, int) { *result = make_logic(compare_equal(args[0], args[1], false)); }
-void n_not_equal_q(Value* result, Value* args, int) {
-    *result = make_logic(!compare_equal(args[0], args[1], false));
+// Two integers are compared here directly, with the result the general tests give.
+static bool both_integers(const Value* args) { return args[0].type == TYPE_INTEGER && args[1].type == TYPE_INTEGER; }
+
+static bool equal_args(const Value* args) {
+    return both_integers(args) ? args[0].integer == args[1].integer : compare_equal(args[0], args[1], false);
 }
+
+static int order_args(const Value* args) {
+    return both_integers(args) ? sign_of(args[0].integer, args[1].integer) : compare_order(args[0], args[1]);
+}
+
+void n_equal_q(Value* result, Value* args, int) { *result = make_logic(equal_args(args)); }
+void n_not_equal_q(Value* result, Value* args, int) { *result = make_logic(!equal_args(args)); }
 void n_strict_equal_q(Value* result, Value* args, int) {
     *result = make_logic(compare_equal(args[0], args[1], true));
 }
@@ -229,14 +238,10 @@ void n_strict_not_equal_q(Value* result, Value* args, int) {
     *result = make_logic(!compare_equal(args[0], args[1], true));
 }
 void n_same_q(Value* result, Value* args, int) { *result = make_logic(compare_same(args[0], args[1])); }
-void n_lesser_q(Value* result, Value* args, int) { *result = make_logic(compare_order(args[0], args[1]) < 0); }
-void n_greater_q(Value* result, Value* args, int) { *result = make_logic(compare_order(args[0], args[1]) > 0); }
-void n_lesser_or_equal_q(Value* result, Value* args, int) {
-    *result = make_logic(compare_order(args[0], args[1]) <= 0);
-}
-void n_greater_or_equal_q(Value* result, Value* args, int) {
-    *result = make_logic(compare_order(args[0], args[1]) >= 0);
-}
+void n_lesser_q(Value* result, Value* args, int) { *result = make_logic(order_args(args) < 0); }
+void n_greater_q(Value* result, Value* args, int) { *result = make_logic(order_args(args) > 0); }
+void n_lesser_or_equal_q(Value* result, Value* args, int) { *result = make_logic(order_args(args) <= 0); }
+void n_greater_or_equal_q(Value* result, Value* args, int) { *result = make_logic(order_args(args) >= 0); }
 
 // Pairs and tuples take the greater (lesser) of each component; everything else the greater
 // (lesser) value by the ordering test, the first on a tie.

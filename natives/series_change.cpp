@@ -95,7 +95,11 @@ void n_append(Value* result, Value* args, int count) {
     Value target = series_arg(args, count, 0);
     Value value = series_arg(args, count, 1);
     *result = target;
-    if (target.type == TYPE_BLOCK) {
+    if (target.type == TYPE_BLOCK && value.type != TYPE_BLOCK) {
+        // One element at the tail: nothing moves.
+        series_check_growth(target.series, static_cast<uint64_t>(target.series->length) + 1, "append");
+        series_append_value(target.series, value);
+    } else if (target.type == TYPE_BLOCK) {
         uint32_t n;
         const Value* from = new_elements(value, false, &n);
         insert_repeated(target.series, target.series->length, from, n, 1, "append");
@@ -103,6 +107,11 @@ void n_append(Value* result, Value* args, int count) {
         std::string bytes = series_bytes_of(value);
         insert_repeated(target.series, target.series->length, bytes.data(), static_cast<uint32_t>(bytes.size()),
                         1, "append");
+    } else if (is_any_string(target.type) && value.type == TYPE_STRING) {
+        // A string forms as its characters from its position: no text needs making.
+        uint32_t n = series_remaining(value);
+        insert_repeated(target.series, target.series->length, value.series->bytes + clamped_position(value), n, 1,
+                        "append");
     } else if (is_any_string(target.type)) {
         std::string text = mold_text(value, false);
         insert_repeated(target.series, target.series->length, text.data(), static_cast<uint32_t>(text.size()), 1,

@@ -9,6 +9,7 @@
 // make the sort read or write past its end.
 #include "natives/sort.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -93,6 +94,25 @@ static void merge_sort(const SortPlan& plan, const Value* cells, std::vector<uin
     }
 }
 
+// Sorts a range that holds integers only, without a comparator or records: the keys are
+// sorted as machine integers. Equal integers are the same value, so the result is the one the
+// merge sort gives. False (nothing changed) when some element is not an integer.
+static bool sort_integers(Series* s, uint32_t start, uint32_t length, bool reverse) {
+    std::vector<int64_t> keys(length);
+    for (uint32_t i = 0; i < length; i++) {
+        const Value& v = s->cells[start + i];
+        if (v.type != TYPE_INTEGER) return false;
+        keys[i] = v.integer;
+    }
+    if (reverse) {
+        std::sort(keys.begin(), keys.end(), [](int64_t a, int64_t b) { return a > b; });
+    } else {
+        std::sort(keys.begin(), keys.end());
+    }
+    for (uint32_t i = 0; i < length; i++) s->cells[start + i] = make_integer(keys[i]);
+    return true;
+}
+
 static bool flag(const Value* args, int count, int cell) {
     return cell < count && args[cell].type == TYPE_LOGIC && args[cell].logic;
 }
@@ -129,6 +149,7 @@ void n_sort(Value* result, Value* args, int count) {
     }
     uint32_t records = length / plan.size;
     if (records < 2) return;
+    if (plan.size == 1 && !plan.comparator && sort_integers(s, start, length, plan.reverse)) return;
 
     uint32_t cell_count = records * plan.size;
     Value* cells = mem_new<Value>(cell_count);

@@ -20,6 +20,21 @@ TEST(Series, CapacityZeroBecomesOneAndDoubles) {
     EXPECT_EQ(s->cells[4].integer, 4);
 }
 
+// Large value storage moves to an uncleared block: the cells in use are copied, the rest must
+// read as none, and a cell taken from the series itself is appended intact.
+TEST(Series, LargeGrowthKeepsCellsAndClearsTheRest) {
+    memory_init();
+    Series* s = series_new(KIND_VALUES, 1);
+    const uint32_t n = 100000;  // several moves past the large-storage size
+    for (uint32_t i = 0; i < n; i++) series_append_value(s, make_integer(i));
+    for (uint32_t i = 0; i < n; i += 997) ASSERT_EQ(s->cells[i].integer, i);
+    for (uint32_t i = n; i < s->capacity; i++) ASSERT_EQ(s->cells[i].type, TYPE_NONE) << i;
+    while (s->length < s->capacity) series_append_value(s, make_integer(0));
+    series_append_value(s, s->cells[7]);  // grows while the source cell lives in the old block
+    EXPECT_EQ(s->cells[s->length - 1].integer, 7);
+    EXPECT_EQ(s->cells[s->length].type, TYPE_NONE);
+}
+
 TEST(Series, TextStaysTerminatedThroughInsertAndRemove) {
     memory_init();
     Series* s = series_new(KIND_TEXT, 2);

@@ -1,0 +1,8 @@
+use strict;
+use warnings;
+
+my $s = "";
+for my $i (1 .. 1_000_000) {
+    $s .= "abc";
+}
+print length($s), "\n";

@@ -1,0 +1,8 @@
+proc main {} {
+    set n 0
+    while {$n < 10000000} {
+        incr n
+    }
+    puts $n
+}
+main
