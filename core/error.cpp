@@ -55,6 +55,7 @@ static void set_text(bool* has, std::string* out, const char* text) {
 void raise_error(const char* id, const char* text1, const char* text2) {
     RaisedError& e = g.error;
     e.flag = true;
+    e.prepared = nullptr;
     set_text(&e.has_id, &e.id, id);
     set_text(&e.has_text1, &e.text1, text1);
     set_text(&e.has_text2, &e.text2, text2);
@@ -65,7 +66,18 @@ void raise_expect(const char* text1, const char* text2, const char* expected) {
     g.error.expected = expected ? expected : "";
     RaisedError& e = g.error;
     e.flag = true;
+    e.prepared = nullptr;
     set_text(&e.has_id, &e.id, "expect-arg");
+    set_text(&e.has_text1, &e.text1, text1);
+    set_text(&e.has_text2, &e.text2, text2);
+    unwind_error();
+}
+
+void raise_prepared(ErrorRecord* record, const char* text1, const char* text2) {
+    RaisedError& e = g.error;
+    e.flag = true;
+    e.prepared = record;
+    set_text(&e.has_id, &e.id, record->id);
     set_text(&e.has_text1, &e.text1, text1);
     set_text(&e.has_text2, &e.text2, text2);
     unwind_error();
@@ -112,8 +124,18 @@ static const Mapping mappings[] = {
 };
 
 Value error_value_from_raised(Series* near) {
-    const RaisedError& e = g.error;
+    RaisedError& e = g.error;
     ErrorRecord* r = mem_new<ErrorRecord>();
+    if (e.prepared) {
+        *r = *e.prepared;
+        r->near = near;
+        e.prepared = nullptr;
+        e.expected.clear();
+        Value v{};
+        v.type = TYPE_ERROR;
+        v.error.rec = r;
+        return v;
+    }
     r->near = near;
     auto set = [r](int i, uint8_t kind, const std::string& text) {
         r->arg_kind[i] = kind;

@@ -19,6 +19,8 @@ struct RaisedError {
     bool has_text1, has_text2;
     std::string text1, text2;
     std::string expected;  // space-separated datatype names set before expect-arg, or empty
+    ErrorRecord* prepared; // error! record made by script code (raise_prepared); try hands it
+                           // back as it is; every other raise clears it
 };
 
 // Fields of an error! value made by try.
@@ -36,6 +38,9 @@ struct ErrorRecord {
 [[noreturn]] void raise_error(const char* id, const char* text1 = nullptr, const char* text2 = nullptr);
 // The same with the expected-types text set (for expect-arg).
 [[noreturn]] void raise_expect(const char* text1, const char* text2, const char* expected);
+// Raises an error whose error! record is already made (category, code, id and arguments chosen
+// by script code); text1 and text2 are the parts of the report line.
+[[noreturn]] void raise_prepared(ErrorRecord* record, const char* text1, const char* text2);
 // Throws a value to the innermost catch point (raises no-catch when there is none).
 [[noreturn]] void throw_value(const Value& v);
 

@@ -10,6 +10,12 @@ struct Symbol;
 
 enum PendingExit { EXIT_NONE = 0, EXIT_BREAK = 1, EXIT_RETURN = 2 };
 
+// A running call of a script function: its frame and the chain it was called from.
+struct RunningCall {
+    Context* frame;
+    Context* caller_chain;
+};
+
 struct State {
     Context* global;          // the global context; created first, lives forever
     Context* chain;           // current chain: where unbound lookups start; every changer restores it
@@ -30,6 +36,9 @@ struct State {
     bool trace_errors;        // Z2_TRACE is set
     char* stack_base;         // machine stack at the interpreter's start, for the depth check
     Value collect_target;     // block that `keep` appends to inside `collect`; collect restores it
+    RunningCall* calls;       // running script-function calls, innermost last (collected memory)
+    int call_depth;           //   entries in use; a call restores it on return, traps on errors
+    int call_capacity;        //   room in calls
 };
 
 extern State g;

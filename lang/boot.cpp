@@ -1,4 +1,5 @@
-// The start-up sequence: natives, operators, datatype words, constants, the initial system.
+// The start-up sequence: natives, operators, datatype words, constants, the initial system,
+// then the embedded boot block and boot scripts with the natives put back after them.
 #include "lang/boot.h"
 
 #include <cstdlib>
@@ -9,9 +10,13 @@
 #include "core/memory.h"
 #include "core/series.h"
 #include "core/state.h"
+#include "lang/boot_texts.h"
 #include "lang/call.h"
+#include "lang/eval.h"
+#include "lang/load.h"
 #include "lang/native_table.h"
 #include "lang/scan.h"
+#include "lang/trap.h"
 
 // The short spec of a row scanned into a block.
 static Value scan_spec(const char* text) {
@@ -104,6 +109,22 @@ static void define_constants() {
     put_global("crlf-chars", charset_of("\r\n"));
 }
 
+// Support natives outside the table: script functions of the boot texts build on them.
+static void define_support_natives() {
+    Value spec = scan_spec(
+        "\"Raises the error of a catalog category and id; an error! value is raised again.\" "
+        "type [word! error!] \"Category of system/error, or an error to raise again\" "
+        "id [word! none!] \"Error id within the category\" "
+        "args \"A value or a block of up to three values\"");
+    Function* f = make_native_record(spec);
+    f->name = intern("raise-error");
+    f->routine = n_raise_error;
+    Value v{};
+    v.type = TYPE_NATIVE;
+    v.func = f;
+    put_global("raise-error", v);
+}
+
 static void define_initial_system() {
     Context* system = ctx_new(nullptr);
     ctx_append(system, intern("version"), make_tuple4(2, 7, 8, 255));
@@ -139,5 +160,164 @@ void boot_environment() {
     put_global("datatypes", all);
 
     define_constants();
+    define_support_natives();
     define_initial_system();
+}
+
+// =====================================================================================
+// The boot texts and what start-up does around them
+
+static const char* const BOOT_BLOCK = "00-boot-block.zv";
+static const char* const BOOT_SCRIPTS[] = {"10-mezzanine.zv", "20-protocols.zv", "30-graphics.zv",
+                                           "40-draw.zv", "50-doru.zv"};
+static const char* const DESKTOP_SCRIPT = "60-desktop.zv";
+
+// Puts a fresh native from the table row of that exact name back into the global context.
+static void put_back_native(const char* name) {
+    int row = native_table_find(name);
+    if (row >= 0) put_global(name, boot_native_value(row));
+}
+
+static Value load_boot_text(const char* name) {
+    const char* text = boot_text(name);
+    return load_text(text ? text : "", nullptr);
+}
+
+// A value made by scanning a literal's text.
+static Value scanned(const char* text) {
+    const char* cursor = text;
+    return scan_value(&cursor);
+}
+
+static Value* global_slot(const char* name) { return ctx_resolve(g.global, intern(name)); }
+
+// The field of an object value, or null.
+static Value* field_of(Value* object, const char* name) {
+    if (!object || object->type != TYPE_OBJECT) return nullptr;
+    int32_t slot = ctx_find(object->object, intern(name));
+    return slot >= 0 ? ctx_slot(object->object, slot) : nullptr;
+}
+
+static void set_field(Value* object, const char* name, const Value& v) { ctx_put(object->object, intern(name), v); }
+
+// Step 7: the outer block, then its first four sub-blocks: action and native specs, base
+// definitions and the system object. The other four are kept as data only.
+static void run_boot_block() {
+    Value outer = do_block(load_boot_text(BOOT_BLOCK), g.global);
+    if (outer.type != TYPE_BLOCK) return;
+    for (uint32_t i = 0; i < 4 && outer.index + i < outer.series->length; i++) {
+        Value sub = outer.series->cells[outer.index + i];
+        if (sub.type == TYPE_BLOCK) do_block(sub, g.global);
+    }
+}
+
+// Step 9: words, script and options replaced with the start-up's own objects.
+static void complete_system_objects(Value* system) {
+    set_field(system, "words", make_object(g.global));
+
+    Context* script = ctx_new(g.global);
+    ctx_append(script, intern("path"), make_string_n(TYPE_FILE, "./", 2));
+    ctx_append(script, intern("args"), make_none());
+    ctx_append(script, intern("title"), make_string("Untitled"));
+    Value* header = field_of(field_of(system, "standard"), "script");
+    ctx_append(script, intern("header"), header ? *header : make_none());
+    ctx_append(script, intern("parent"), make_none());
+    set_field(system, "script", make_object(script));
+
+    Context* options = ctx_new(g.global);
+    ctx_append(options, intern("boot"), make_none());
+    ctx_append(options, intern("home"), make_string("./"));
+    ctx_append(options, intern("args"), make_none());
+    ctx_append(options, intern("script"), make_none());
+    ctx_append(options, intern("quiet"), make_logic(false));
+    set_field(system, "options", make_object(options));
+}
+
+// Step 10: the version stamps.
+static void stamp_system(Value* system) {
+    set_field(system, "version", scanned("2.7.8.3.1"));
+    set_field(system, "core", scanned("2.7.8"));
+    set_field(system, "build", scanned("1-Jan-2011/16:39:07-8:00"));
+    set_field(system, "product", make_word_text(TYPE_WORD, "Doru"));
+}
+
+// Step 11: the standard prototypes the natives and scripts use by their short names.
+static void copy_standard_prototypes(Value* standard) {
+    static const char* const names[] = {"face", "feel", "error", "port", "para", "font", "sound"};
+    for (const char* name : names) {
+        if (Value* v = field_of(standard, name)) put_global(name, *v);
+    }
+}
+
+// Step 12: the bare feel and face that stand until the graphics script makes the real face.
+static void define_bare_face(Value* standard) {
+    Context* feel = ctx_new(g.global);
+    for (const char* name : {"detect", "over", "engage", "redo"}) ctx_append(feel, intern(name), make_none());
+
+    Context* face = ctx_new(g.global);
+    ctx_append(face, intern("pane"), make_block());
+    ctx_append(face, intern("feel"), make_object(feel));
+    ctx_append(face, intern("offset"), make_pair(0, 0));
+    ctx_append(face, intern("size"), make_pair(100, 100));
+    ctx_append(face, intern("text"), make_string(""));
+    ctx_append(face, intern("color"), scanned("0.0.0"));
+    for (const char* name : {"image", "draw", "effect", "font", "para", "edge", "data", "rate", "actors"}) {
+        ctx_append(face, intern(name), make_none());
+    }
+    for (const char* name : {"options", "flags", "state"}) ctx_append(face, intern(name), make_block());
+    ctx_append(face, intern("edge"), make_none());  // a second slot of the same name, never found first
+    for (const char* name : {"parent", "action", "alt-action"}) ctx_append(face, intern(name), make_none());
+
+    put_global("feel", make_object(feel));
+    put_global("face", make_object(face));
+    if (standard && standard->type == TYPE_OBJECT) {
+        set_field(standard, "face", make_object(face));
+        set_field(standard, "feel", make_object(feel));
+    }
+}
+
+// Step 15: the screen face takes the screen's size (1024x768 when it is unknown or tiny).
+static void size_screen_face() {
+    Value* screen = field_of(field_of(global_slot("system"), "view"), "screen-face");
+    if (!screen || screen->type != TYPE_OBJECT) return;
+    int width = 0, height = 0;
+    if (!view_screen_size || !view_screen_size(&width, &height) || width < 320 || height < 240) {
+        width = 1024;
+        height = 768;
+    }
+    set_field(screen, "size", make_pair(width, height));
+}
+
+void boot_run_texts() {
+    run_boot_block();
+    for (const char* name : {"forall", "forskip", "round"}) put_back_native(name);
+
+    // Each step looks system up again: the scripts may replace it.
+    Value* system = global_slot("system");
+    if (system && system->type == TYPE_OBJECT) {
+        complete_system_objects(system);
+        stamp_system(global_slot("system"));
+        Value* standard = field_of(global_slot("system"), "standard");
+        if (standard && standard->type == TYPE_OBJECT) copy_standard_prototypes(standard);
+    }
+    define_bare_face(field_of(global_slot("system"), "standard"));
+
+    for (const char* name : BOOT_SCRIPTS) do_block(load_boot_text(name), g.global);
+
+    if (!getenv("Z2_SKIP_VIEW")) {
+        Value desktop = load_boot_text(DESKTOP_SCRIPT);
+        if (desktop.type == TYPE_BLOCK) trap_module("Doru Desktop", desktop);
+        for (const char* name : {"alert", "unview", "request-file"}) put_back_native(name);
+    }
+    size_screen_face();
+    for (const char* name : {"round", "forall", "forskip", "exists?", "rename", "delete", "with", "size?", "dir?",
+                             "make-dir", "clean-path", "split-path", "dirize", "suffix?", "apply"}) {
+        put_back_native(name);
+    }
+
+    const char* extra = getenv("Z2_EXTRA_MODULE");
+    if (extra && *extra) {
+        Value module = load_script_file(extra, nullptr);
+        if (module.type == TYPE_BLOCK) trap_module(extra, module);
+    }
 }

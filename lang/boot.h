@@ -1,9 +1,16 @@
 // Start-up: builds the language environment before the command line is examined.
 #pragma once
 
+struct Value;
+
 // Creates the global context and registers the natives, operators, datatype words, constants
 // and the initial system object.
 void boot_environment();
+// Runs the embedded boot block and boot scripts, completes `system`, puts natives back and
+// runs the extra module; an error outside a module trap ends the process with code 1.
+void boot_run_texts();
 // A native! value made afresh from a table row's short spec (unattached rows give none).
-struct Value;
 Value boot_native_value(int row);
+
+// The screen size in pixels, from the window layer; false (or absent) when unknown.
+bool view_screen_size(int* width, int* height) __attribute__((weak));

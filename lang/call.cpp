@@ -76,10 +76,22 @@ static int total_cells(const Function* f) {
     return f->ref_cell[last] + 1 + f->ref_arg_counts[last];
 }
 
+// The chain a function made now with no bound word falls back to. When the current chain is
+// the frame of the innermost running call, that call is a function maker at work (func, does,
+// funct ... are script functions that call make function!): the new function belongs where the
+// maker was called from, so the chain that call started from is taken instead, repeatedly.
+// Words of the new body that name a slot of such a frame would have been bound to it already,
+// so only the maker's own arguments are kept from shadowing the caller's words.
+static Context* definition_chain() {
+    Context* chain = g.chain;
+    for (int i = g.call_depth - 1; i >= 0 && g.calls[i].frame == chain; i--) chain = g.calls[i].caller_chain;
+    return chain;
+}
+
 Function* make_function(const Value& spec, const Value& body) {
     Context* home = first_binding(body, 0);
     if (!home) home = first_binding(spec, 0);
-    if (!home) home = g.chain;
+    if (!home) home = definition_chain();
 
     Function* f = mem_new<Function>();
     f->native_index = -1;
@@ -113,8 +125,22 @@ void call_not_implemented(const Function* f) {
     raise_error("native-not-implemented", f->name ? f->name->text : "?");
 }
 
+static void push_running_call(Context* frame, Context* caller_chain) {
+    if (g.call_depth == g.call_capacity) {
+        int capacity = g.call_capacity ? g.call_capacity * 2 : 256;
+        RunningCall* grown = mem_new<RunningCall>(capacity);
+        for (int i = 0; i < g.call_depth; i++) grown[i] = g.calls[i];
+        g.calls = grown;
+        g.call_capacity = capacity;
+    }
+    g.calls[g.call_depth++] = RunningCall{frame, caller_chain};
+}
+
+// A native gets its routine from a table row (registration or the set-word rule), or, for the
+// few support natives start-up registers outside the table, directly; a spec that never met a
+// row has none.
 static inline Value invoke_native(Function* f, Value* args, int count) {
-    if (f->native_index < 0 || !f->routine) call_not_implemented(f);
+    if (!f->routine) call_not_implemented(f);
     return call_native(f, args, count);
 }
 
@@ -135,7 +161,10 @@ static Value invoke_function(Function* f, Value* args, int count) {
     for (int k = 0; k < count; k++) ctx_store(&values[f->cell_slot[k]], frame->names[f->cell_slot[k]], args[k]);
 
     Context* caller_chain = g.chain;
+    int depth = g.call_depth;
+    push_running_call(frame, caller_chain);
     Value result = is_any_block(f->body.type) ? do_series(f->body.series, f->body.index, frame) : make_none();
+    g.call_depth = depth;
     // The body may have grown the frame (moving its values) or appended to it.
     values = frame->values;
     for (uint32_t i = 0; i < saved_count; i++) values[i] = saved[i];

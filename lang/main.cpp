@@ -23,6 +23,7 @@ static void* interpreter_thread(void* p) {
     char base;
     g.stack_base = &base;
     boot_environment();
+    boot_run_texts();
     a->status = entry_run(a->argc, a->argv);
     fflush(stdout);
     return nullptr;

@@ -14,6 +14,9 @@ Two kinds of test file live under tests/ (folders mirror the source folders):
   output lines in order; `; expect error: ID` expects the script to end with that error. A
   script with neither must simply exit with code 0.
 
+The interpreter writes its banner line first on every start; the runner drops that line from
+standard output before comparing (tests/lang/entry_test.py checks the banner itself).
+
 Usage: run_tests.py ZAVIK-EXECUTABLE [FILTER]. Prints one line per failure and ends with
 "N passed, N failed".
 """
@@ -25,6 +28,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
 TIMEOUT = 60
+BANNER = re.compile(r"ZAVIK 2 clone -- [^\n]*\n")
 
 
 def run(exe, args, env_extra=None, stdin=None):
@@ -32,7 +36,11 @@ def run(exe, args, env_extra=None, stdin=None):
     env.update(env_extra or {})
     p = subprocess.run([exe] + args, capture_output=True, timeout=TIMEOUT, env=env,
                        input=stdin or b"", cwd=ROOT)
-    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+    out = p.stdout.decode("latin-1")
+    banner = BANNER.match(out)
+    if banner:
+        out = out[banner.end():]
+    return p.returncode, out, p.stderr.decode("latin-1")
 
 
 def unescape(text):

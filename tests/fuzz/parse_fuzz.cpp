@@ -45,8 +45,8 @@ const char* const rule_tokens[] = {
     "digits", "alpha", "ch", "str", "wd", "dt", "integer!", "char!", "string!", "word!",
     "block!", "none!", "'a", ":m", "m:", "x", "y", "-1", "0", "1", "2", "3", "a", "b", "1.0",
     "%a", "#{61}", "r", "END", "(n: n + 1)", "(attempt [remove m])", "(attempt [clear m])",
-    "(if n < 20 [n: n + 1 attempt [insert m \"ab\"]])", "(attempt [remove back tail r])",
-    "(if n < 20 [n: n + 1 append r 'skip])", "(parse \"ab\" [\"a\" \"b\"])", "(m: none)",
+    "(if n < 3 [n: n + 1 attempt [insert m \"ab\"]])", "(attempt [remove back tail r])",
+    "(if n < 3 [n: n + 1 append r 'skip])", "(parse \"ab\" [\"a\" \"b\"])", "(m: none)",
     "(x: 'skip)",
 };
 

@@ -115,7 +115,7 @@ def run_script(exe, lines):
         os.unlink(path)
     if p.returncode != 0:
         sys.exit("interpreter failed (exit %d): %s" % (p.returncode, p.stderr.decode("latin-1")[-500:]))
-    return p.stdout.decode("latin-1").splitlines()
+    return p.stdout.decode("latin-1").splitlines()[1:]  # the first line is the banner
 
 
 def binary_literal(data):

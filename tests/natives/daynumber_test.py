@@ -67,7 +67,7 @@ def main():
         p = subprocess.run([exe, path], capture_output=True, timeout=300)
     finally:
         os.unlink(path)
-    got = p.stdout.decode("latin-1").splitlines()
+    got = p.stdout.decode("latin-1").splitlines()[1:]  # the first line is the banner
     failures = 0
     for i, want in enumerate(expected):
         have = got[i] if i < len(got) else "<missing>"

@@ -1,0 +1,65 @@
+// The save native: writes a string's characters, a block's molded elements, an image as PNG
+// or any other value's molded text to a file. No header is written.
+#include "lang/save.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/function.h"
+#include "core/series.h"
+#include "core/state.h"
+#include "lang/mold.h"
+
+// Writes an image as a PNG file; defined by the image unit.
+bool image_write_png(const char* path, const Image* image) __attribute__((weak));
+
+// Whether the refinement `name` of the running native is set (looked up in its own record).
+static bool refinement_set(const Value* args, int count, const char* name) {
+    const Function* f = g.current_native;
+    if (!f) return false;
+    int r = function_find_refinement(f, intern(name));
+    return r >= 0 && f->ref_cell[r] < count && is_true(args[f->ref_cell[r]]);
+}
+
+static bool ends_with_png(const std::string& path) {
+    return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
+}
+
+// The text save writes for a value other than an image written as PNG.
+static std::string saved_text(const Value& v) {
+    if (v.type == TYPE_STRING) {
+        uint32_t n = series_remaining(v);
+        return n ? std::string(series_text(v.series, v.index), n) : std::string();
+    }
+    if (v.type == TYPE_BLOCK) {
+        std::string text;
+        for (uint32_t i = v.index; i < v.series->length; i++) {
+            if (i > v.index) text += ' ';
+            text += mold_text(v.series->cells[i], true);
+        }
+        return text;
+    }
+    return mold_text(v, true);
+}
+
+void n_save(Value* result, Value* args, int count) {
+    const Value file = args[0];
+    const Value value = args[1];
+    *result = file;
+    if (!is_any_string(file.type)) return;
+    uint32_t n = series_remaining(file);
+    std::string path = n ? std::string(series_text(file.series, file.index), n) : std::string();
+
+    if (value.type == TYPE_IMAGE && (ends_with_png(path) || refinement_set(args, count, "png"))) {
+        if (image_write_png && value.image) image_write_png(path.c_str(), value.image);
+        return;
+    }
+    std::string text = saved_text(value);
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return;  // a file that cannot be created is skipped without an error
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
