@@ -121,6 +121,10 @@ Function* make_native_record(const Value& spec) {
 
 // ---- calling ---------------------------------------------------------------------------------
 
+void call_not_implemented(const Function* f) {
+    raise_error("native-not-implemented", f->name ? f->name->text : "?");
+}
+
 static void push_running_call(Context* frame, Context* caller_chain) {
     if (g.call_depth == g.call_capacity) {
         int capacity = g.call_capacity ? g.call_capacity * 2 : 256;
@@ -132,14 +136,10 @@ static void push_running_call(Context* frame, Context* caller_chain) {
     g.calls[g.call_depth++] = RunningCall{frame, caller_chain};
 }
 
-void call_not_implemented(const Function* f) {
-    raise_error("native-not-implemented", f->name ? f->name->text : "?");
-}
-
+// A native gets its routine from a table row (registration or the set-word rule), or, for the
+// few support natives start-up registers outside the table, directly; a spec that never met a
+// row has none.
 static inline Value invoke_native(Function* f, Value* args, int count) {
-    // A native gets its routine from a table row (registration or the set-word rule), or, for
-    // the few support natives start-up registers outside the table, directly; a spec that
-    // never met a row has none.
     if (!f->routine) call_not_implemented(f);
     return call_native(f, args, count);
 }

@@ -27,7 +27,7 @@ Value call_gather_one(uint8_t kind, Series* s, uint32_t* pos);
 Value call_invoke(Function* f, Value* args, int count);
 // Raises native-not-implemented with the record's name.
 [[noreturn]] void call_not_implemented(const Function* f);
-// Runs a native's routine as the current native; the record has a row and a routine.
+// Runs a native's routine as the current native; the record has a routine.
 inline Value call_native(Function* f, Value* args, int count) {
     Function* previous = g.current_native;
     g.current_native = f;

@@ -110,7 +110,7 @@ enum { INLINE_ARGS = 8 };
         }
     }
     args[n] = make_none();
-    if (f->is_native && !f->is_routine && f->native_index >= 0 && f->routine) return call_native(f, args, n);
+    if (f->is_native && !f->is_routine && f->routine) return call_native(f, args, n);
     return call_invoke(f, args, n);
 }
 
