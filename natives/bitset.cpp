@@ -1,6 +1,7 @@
-// Bitsets built from chars, strings, ranges and other bitsets (the charset rule and the make and to rules), and the set
-// natives: union, intersect, difference and exclude on two bitsets (byte by byte) or on two
-// blocks (membership by the element test, case-insensitive); any other pair returns set1.
+// Bitsets built from chars, strings, ranges and other bitsets (the charset rule and the make
+// and to rules), and the set natives: union, intersect, difference and exclude on two bitsets
+// (byte by byte) or on two blocks (membership by the element test, case-insensitive); any
+// other pair returns set1.
 // Block operations read both blocks from the head of their series and answer membership
 // through a hash index, so they cost about linear time on large blocks.
 #include "natives/bitset.h"
