@@ -5,8 +5,9 @@ Usage: bench/run.py [ZAVIK-EXECUTABLE] [--base OTHER-ZAVIK] [--runs N] [--only N
                     [--langs NAME,...] [--cpu]
 
 Each workload is bench/NAME.zv plus the same work as NAME.py, NAME.tcl, NAME.pl, NAME.lua and,
-where a floor makes sense, NAME.cpp (compiled here with g++ -O2). Every program prints one line;
-the runs of one workload must all print the same line. A run is the whole process, timed on the
+where a floor makes sense, NAME.cpp (compiled here with g++ -O2). Every program prints one result
+line (ZAVIK prints its banner before it); the runs of one workload must all end with the same
+line. A run is the whole process, timed on the
 wall clock (or, with --cpu, by its user and system CPU time, steadier on a shared machine); the
 table shows the median of the runs, and the spread table (max - min) / median. Runs of the
 languages are interleaved so a noisy stretch of the machine hits all of them alike. Peak
@@ -134,6 +135,13 @@ class Result:
         return (max(self.times) - min(self.times)) / statistics.median(self.times)
 
 
+def result_line(workload, out):
+    """The line a run is checked by: its last line (ZAVIK prints its banner first); start-up
+    programs print nothing of their own, so nothing is checked there."""
+    lines = out.splitlines()
+    return lines[-1].strip() if lines and workload != "startup" else ""
+
+
 def not_built(stderr):
     return "native-not-implemented" in stderr or "not-defined" in stderr
 
@@ -159,7 +167,7 @@ def measure(workloads, langs, runs, workdir, built, cpu):
                     continue
                 r.times.append(seconds)
                 r.peak_kib = max(r.peak_kib, peak)
-                r.outputs.add(out)
+                r.outputs.add(result_line(w, out))
         expected = None
         for name in ["python3", "perl", "tclsh", "lua5.4", "c++", "zavik"]:
             r = results.get((w, name))

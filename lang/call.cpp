@@ -291,6 +291,10 @@ static void gather_refinements(Function* f, Value* args, Symbol** refs, int ref_
     }
 }
 
+void call_gather_refinements(Function* f, Value* args, Series* s, uint32_t* pos) {
+    gather_refinements(f, args, nullptr, 0, s, pos);
+}
+
 Value call_gathered(Function* f, Series* s, uint32_t* pos) {
     Symbol* refs[LIMIT_PATH_REFINEMENTS];
     int ref_names = g.path_ref_count;

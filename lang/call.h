@@ -16,10 +16,13 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos);
 // The rows of `do` and `make`, whose call sites gather their arguments by rules of their own.
 extern const int call_row_do;
 extern const int call_row_make;
-// True when a call of f gathers just its plain arguments: no refinements and no own rule.
+// True when a call of f gathers its arguments by the general rule (not do or make).
 inline bool call_gathers_plainly(const Function* f) {
-    return f->ref_count == 0 && !(f->is_native && (f->native_index == call_row_do || f->native_index == call_row_make));
+    return !(f->is_native && (f->native_index == call_row_do || f->native_index == call_row_make));
 }
+// After the plain arguments of a call that no path gave refinements: the refinement values that
+// follow in the block, with their arguments, into the cells of args.
+void call_gather_refinements(Function* f, Value* args, Series* s, uint32_t* pos);
 // One plain argument of the given ArgKind from s at *pos; unset at the end of the block.
 Value call_gather_one(uint8_t kind, Series* s, uint32_t* pos);
 // Calls f with argument cells gathered by the caller: count cells, and one more cell of none

@@ -87,8 +87,9 @@ static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
 
 static inline Value expression_at(Series* s, uint32_t* pos);
 
-// Functions and natives with at most this many plain arguments and nothing else to gather
-// have their arguments gathered by word_call itself, through the inline expression walk.
+// Functions and natives with at most this many argument cells (not do or make, and with no
+// refinements pending from a path) have their arguments gathered by word_call itself, through
+// the inline expression walk.
 enum { INLINE_ARGS = 8 };
 
 // A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
@@ -99,7 +100,8 @@ enum { INLINE_ARGS = 8 };
         raise_error("not-defined", word.word.sym->text);
     }
     Function* f = slot->func;
-    if (g.path_ref_count || f->arg_count > INLINE_ARGS || !call_gathers_plainly(f)) return call_gathered(f, s, pos);
+    int cells = f->cell_count;
+    if (g.path_ref_count || cells > INLINE_ARGS || !call_gathers_plainly(f)) return call_gathered(f, s, pos);
     Value args[INLINE_ARGS + 1];
     int n = f->arg_count;
     for (int i = 0; i < n; i++) {
@@ -109,9 +111,12 @@ enum { INLINE_ARGS = 8 };
             args[i] = *pos < s->length ? expression_at(s, pos) : make_unset();
         }
     }
-    args[n] = make_none();
-    if (f->is_native && !f->is_routine && f->routine) return call_native(f, args, n);
-    return call_invoke(f, args, n);
+    for (int i = n; i <= cells; i++) args[i] = make_none();
+    if (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
+        call_gather_refinements(f, args, s, pos);
+    }
+    if (f->is_native && !f->is_routine && f->routine) return call_native(f, args, cells);
+    return call_invoke(f, args, cells);
 }
 
 [[gnu::noinline]] static Value evaluate_set_word(Series* s, uint32_t* pos) {

@@ -80,6 +80,11 @@ bool series_payload_byte(const Value& v, uint8_t* out) {
 }
 
 std::string series_text_of(const Value& v) {
+    // A string forms as its characters from its position: no molding needed.
+    if (v.type == TYPE_STRING) {
+        uint32_t n = series_remaining(v);
+        return n ? std::string(series_text(v.series, v.index), n) : std::string();
+    }
     if (v.type != TYPE_BLOCK) return mold_text(v, false);
     std::string text;
     Series* s = v.series;
