@@ -9,6 +9,9 @@
 // A native routine fills the whole result cell from its argument cells. Plain arguments come
 // first, then for each refinement in spec order its flag cell followed by its arguments.
 using NativeRoutine = void (*)(Value* result, Value* args, int count);
+struct Function;
+// Does a script function's work natively when its guard allows; false runs the body instead.
+using ShortcutRoutine = bool (*)(const Function* f, Value* result, Value* args, int count);
 
 enum ArgKind : uint8_t {
     ARG_EVALUATED = 0,  // name
@@ -45,6 +48,8 @@ struct Function {
     uint16_t cell_count;        // argument cells of a call: plain + one flag and args per refinement
     uint16_t* ref_cell;         // cell of each refinement's flag
     int32_t* cell_slot;         // functions: frame slot that receives each argument cell
+    ShortcutRoutine shortcut;   // functions: a native shortcut (lang/shortcut.cpp), or null
+    const void* shortcut_guard; // what the shortcut checks before it runs
 };
 
 // Parses a spec block from its index into the record's argument lists and cell layout.

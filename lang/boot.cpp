@@ -16,6 +16,7 @@
 #include "lang/load.h"
 #include "lang/native_table.h"
 #include "lang/scan.h"
+#include "lang/shortcut.h"
 #include "lang/trap.h"
 
 // The short spec of a row scanned into a block.
@@ -314,6 +315,7 @@ void boot_run_texts() {
                              "make-dir", "clean-path", "split-path", "dirize", "suffix?", "apply"}) {
         put_back_native(name);
     }
+    shortcut_attach_all();
 
     const char* extra = getenv("Z2_EXTRA_MODULE");
     if (extra && *extra) {

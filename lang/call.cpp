@@ -182,6 +182,10 @@ static Value invoke_function(Function* f, Value* args, int count) {
 static Value invoke(Function* f, Value* args, int count) {
     if (f->is_routine) call_not_implemented(f);
     if (f->is_native) return invoke_native(f, args, count);
+    if (f->shortcut) {
+        Value result;
+        if (f->shortcut(f, &result, args, count)) return result;
+    }
     return invoke_function(f, args, count);
 }
 

@@ -60,6 +60,19 @@ static const Value* new_elements(const Value& value, bool only, uint32_t* n) {
 
 static uint32_t clamped_position(const Value& v) { return std::min(v.index, v.series->length); }
 
+// Inserts the formed text of value `times` over at `at` in a text series; returns its length.
+// A string forms as its characters from its position, so no text needs making for one.
+static uint32_t insert_formed(Series* s, uint32_t at, const Value& value, int64_t times, const char* native) {
+    if (value.type == TYPE_STRING) {
+        uint32_t n = series_remaining(value);
+        insert_repeated(s, at, value.series->bytes + clamped_position(value), n, times, native);
+        return n;
+    }
+    std::string text = series_text_of(value);
+    insert_repeated(s, at, text.data(), static_cast<uint32_t>(text.size()), times, native);
+    return static_cast<uint32_t>(text.size());
+}
+
 // ---- insert and the append row -----------------------------------------------------------
 
 void n_insert(Value* result, Value* args, int count) {
@@ -84,9 +97,7 @@ void n_insert(Value* result, Value* args, int count) {
         insert_repeated(s, at, bytes.data(), static_cast<uint32_t>(bytes.size()), times, "insert");
         result->index = at;
     } else {
-        std::string text = series_text_of(value);
-        insert_repeated(s, at, text.data(), static_cast<uint32_t>(text.size()), times, "insert");
-        result->index = static_cast<uint32_t>(at + text.size() * times);
+        result->index = static_cast<uint32_t>(at + insert_formed(s, at, value, times, "insert") * times);
     }
 }
 
@@ -108,10 +119,7 @@ void n_append(Value* result, Value* args, int count) {
         insert_repeated(target.series, target.series->length, bytes.data(), static_cast<uint32_t>(bytes.size()),
                         1, "append");
     } else if (is_any_string(target.type) && value.type == TYPE_STRING) {
-        // A string forms as its characters from its position: no text needs making.
-        uint32_t n = series_remaining(value);
-        insert_repeated(target.series, target.series->length, value.series->bytes + clamped_position(value), n, 1,
-                        "append");
+        insert_formed(target.series, target.series->length, value, 1, "append");
     } else if (is_any_string(target.type)) {
         std::string text = mold_text(value, false);
         insert_repeated(target.series, target.series->length, text.data(), static_cast<uint32_t>(text.size()), 1,
