@@ -5,7 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 struct Series;
 struct Context;
@@ -126,90 +131,58 @@ inline bool is_any_function(TypeId t) {
 // ---- constructors, in type order ------------------------------------------------------
 // Each writes the whole cell.
 
-inline Value make_none() { return Value{}; }
-inline Value make_unset() {
-    Value v{};
-    v.type = TYPE_UNSET;
+// Cells are made as two 16-byte halves built in registers. Writing single fields into a zeroed
+// cell and then copying it whole (as 16-byte moves) makes the processor wait for the narrow
+// stores to land before the wide loads can read them. a and b are the payload's first two
+// words; index is a series position.
+inline Value make_cell(TypeId t, uint64_t a, uint64_t b = 0, uint32_t index = 0) {
+    Value v;
+    const uint64_t head = uint64_t(t) | uint64_t(index) << 32;
+#ifdef __SSE2__
+    __m128i low = _mm_set_epi64x(static_cast<long long>(a), static_cast<long long>(head));
+    __m128i high = _mm_set_epi64x(0, static_cast<long long>(b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&v), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&v) + 1, high);
+#else
+    const uint64_t words[4] = {head, a, b, 0};
+    std::memcpy(static_cast<void*>(&v), words, sizeof v);
+#endif
     return v;
 }
-inline Value make_logic(bool b) {
-    Value v{};
-    v.type = TYPE_LOGIC;
-    v.logic = b;
-    return v;
+// The bits of a payload field as a payload word.
+template <typename T>
+inline uint64_t cell_word(T x) {
+    static_assert(sizeof(T) <= 8 && std::is_trivially_copyable_v<T>, "one payload word");
+    uint64_t w = 0;
+    std::memcpy(&w, &x, sizeof x);
+    return w;
 }
-inline Value make_integer(int64_t n) {
-    Value v{};
-    v.type = TYPE_INTEGER;
-    v.integer = n;
-    return v;
-}
-inline Value make_decimal(double d) {
-    Value v{};
-    v.type = TYPE_DECIMAL;
-    v.decimal = d;
-    return v;
-}
-inline Value make_char(uint8_t c) {
-    Value v{};
-    v.type = TYPE_CHAR;
-    v.ch = c;
-    return v;
-}
+
+inline Value make_none() { return make_cell(TYPE_NONE, 0); }
+inline Value make_unset() { return make_cell(TYPE_UNSET, 0); }
+inline Value make_logic(bool b) { return make_cell(TYPE_LOGIC, b ? 1 : 0); }
+inline Value make_integer(int64_t n) { return make_cell(TYPE_INTEGER, cell_word(n)); }
+inline Value make_decimal(double d) { return make_cell(TYPE_DECIMAL, cell_word(d)); }
+inline Value make_char(uint8_t c) { return make_cell(TYPE_CHAR, c); }
 // A four-component colour: the count is 3 when the fourth byte is 255 (full alpha).
 Value make_tuple4(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
-inline Value make_pair(int64_t x, int64_t y) {
-    Value v{};
-    v.type = TYPE_PAIR;
-    v.pair.x = x;
-    v.pair.y = y;
-    return v;
-}
+inline Value make_pair(int64_t x, int64_t y) { return make_cell(TYPE_PAIR, cell_word(x), cell_word(y)); }
 // Any series type over an existing series at a position.
-inline Value make_series(TypeId t, Series* s, uint32_t index = 0) {
-    Value v{};
-    v.type = t;
-    v.series = s;
-    v.index = index;
-    return v;
-}
+inline Value make_series(TypeId t, Series* s, uint32_t index = 0) { return make_cell(t, cell_word(s), 0, index); }
 Value make_string(const char* text);
 Value make_string_n(TypeId t, const char* text, size_t n);
 Value make_binary(const uint8_t* bytes, size_t n);
 Value make_block(uint32_t capacity = 8);
 inline Value make_word(TypeId t, Symbol* sym, Context* binding = nullptr) {
-    Value v{};
-    v.type = t;
-    v.word.sym = sym;
-    v.word.binding = binding;
-    return v;
+    return make_cell(t, cell_word(sym), cell_word(binding));
 }
 Value make_word_text(TypeId t, const char* name);
-inline Value make_object(Context* c) {
-    Value v{};
-    v.type = TYPE_OBJECT;
-    v.object = c;
-    return v;
-}
-inline Value make_datatype(TypeId id) {
-    Value v{};
-    v.type = TYPE_DATATYPE;
-    v.datatype = id;
-    return v;
-}
+inline Value make_object(Context* c) { return make_cell(TYPE_OBJECT, cell_word(c)); }
+inline Value make_datatype(TypeId id) { return make_cell(TYPE_DATATYPE, id); }
 inline Value make_time(int64_t secs, int32_t nanos) {
-    Value v{};
-    v.type = TYPE_TIME;
-    v.time.secs = secs;
-    v.time.nanos = nanos;
-    return v;
+    return make_cell(TYPE_TIME, cell_word(secs), static_cast<uint32_t>(nanos));
 }
-inline Value make_money(int64_t units) {
-    Value v{};
-    v.type = TYPE_MONEY;
-    v.money = units;
-    return v;
-}
+inline Value make_money(int64_t units) { return make_cell(TYPE_MONEY, cell_word(units)); }
 Value make_image(int width, int height);
 
 // ---- truth and names ------------------------------------------------------------------
