@@ -9,6 +9,7 @@
 // runs the script body as usual, so results and errors are those of the body.
 #include "lang/shortcut.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/context.h"
@@ -88,10 +89,33 @@ bool plain_series(TypeId t) {
     return t == TYPE_BLOCK || t == TYPE_PAREN || t == TYPE_BINARY || is_any_string(t);
 }
 
+// The two commonest appends, done at the tail as insert would do them there: one value into a
+// block or paren, and a string's characters into a text series (not its own: growth would move
+// them). False leaves everything else to insert.
+bool append_directly(const Value& target, const Value& value, bool only) {
+    Series* s = target.series;
+    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (only || value.type != TYPE_BLOCK)) {
+        series_check_growth(s, uint64_t(s->length) + 1, "insert");
+        series_append_value(s, value);
+        return true;
+    }
+    if (is_any_string(target.type) && value.type == TYPE_STRING && value.series != s) {
+        uint32_t n = series_remaining(value);
+        series_check_growth(s, uint64_t(s->length) + n, "insert");
+        series_append_bytes(s, value.series->bytes + std::min(value.index, value.series->length), n);
+        return true;
+    }
+    return false;
+}
+
 // append series value /only: head insert[/only] tail series :value.
 bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
     const Guard* guard = static_cast<const Guard*>(f->shortcut_guard);
     if (count < 3 || !plain_series(args[0].type) || !guard_holds(f, guard)) return false;
+    if (append_directly(args[0], args[1], is_true(args[2]))) {
+        *result = make_series(args[0].type, args[0].series, 0);
+        return true;
+    }
     Value tail_cells[2] = {args[0]};
     Value target = call_native(guard->natives[WORD_TAIL], tail_cells, 1);
     // insert's cells: series, value, /part and its range, /only, /dup and its count.
