@@ -138,15 +138,16 @@ Context* port_object_new(int32_t kind, int64_t handle) {
 void port_refresh_timeout(PortRecord* r, Context* port) {
     Value* t = port_field(port, "timeout");
     if (!t) return;
-    int64_t ms;
+    double ms;
     switch (t->type) {
-        case TYPE_DECIMAL: ms = static_cast<int64_t>(t->decimal * 1000); break;
-        case TYPE_INTEGER: ms = t->integer * 1000; break;
-        case TYPE_TIME: ms = t->time.secs * 1000 + t->time.nanos / 1000000; break;
+        case TYPE_DECIMAL: ms = t->decimal * 1000; break;
+        case TYPE_INTEGER: ms = static_cast<double>(t->integer) * 1000; break;
+        case TYPE_TIME: ms = static_cast<double>(t->time.secs) * 1000 + t->time.nanos / 1000000; break;
         default: return;
     }
-    if (ms > INT32_MAX) ms = INT32_MAX;
-    if (ms < INT32_MIN) ms = INT32_MIN;
+    // Truncated toward zero, and held inside the record's 32 bits (NaN counts as 0).
+    if (!(ms == ms)) ms = 0;
+    ms = ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : ms;
     r->timeout = static_cast<int32_t>(ms);
 }
 

@@ -18,7 +18,10 @@
 static int64_t part_size(bool part, const Value& size) {
     if (!part) return -1;
     if (size.type == TYPE_INTEGER) return size.integer < 0 ? 0 : size.integer;
-    if (size.type == TYPE_DECIMAL) return size.decimal < 0 ? 0 : static_cast<int64_t>(size.decimal);
+    if (size.type == TYPE_DECIMAL) {
+        if (!(size.decimal > 0)) return 0;
+        return size.decimal < 9.2e18 ? static_cast<int64_t>(size.decimal) : INT64_MAX;
+    }
     return -1;
 }
 
@@ -55,7 +58,8 @@ void n_read(Value* result, Value* args, int count) {
     } else if (source.type == TYPE_BLOCK || source.type == TYPE_OBJECT) {
         *result = make_none();  // a spec that is not an open port: open it first
     } else {
-        *result = files_read(source, part_size(part, size), binary, lines);
+        int64_t limit = size.type == TYPE_INTEGER ? part_size(part, size) : -1;
+        *result = files_read(source, limit, binary, lines);
     }
 }
 
