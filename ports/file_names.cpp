@@ -2,6 +2,8 @@
 // natives that work on names alone (clean-path, split-path, dirize, suffix?, to-local-file,
 // to-zavik-file). Paths are POSIX paths: there are no drive letters, and only a leading slash
 // makes a name absolute.
+#include "ports/files.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,11 +15,9 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "natives/series.h"
-#include "ports/files.h"
+#include "ports/port.h"
 
 // ---- local paths ------------------------------------------------------------------------------
-
-static std::string text_of(const Value& v) { return std::string(series_text(v.series, v.index), series_remaining(v)); }
 
 static const Value* system_field(const char* object, const char* field) {
     Value* system = ctx_resolve(g.global, intern("system"));
@@ -33,7 +33,7 @@ static const Value* system_field(const char* object, const char* field) {
 static std::string base_directory(bool for_port) {
     const Value* path = system_field("script", "path");
     if (path && (path->type == TYPE_FILE || (for_port && path->type == TYPE_STRING))) {
-        std::string base = text_of(*path);
+        std::string base = port_text(*path);
         if (!base.empty() || path->type == TYPE_FILE) return base;
     }
     return "./";
@@ -42,7 +42,7 @@ static std::string base_directory(bool for_port) {
 std::string files_local_path(const Value& v, bool for_port) {
     std::string base = base_directory(for_port);
     if (v.type != TYPE_FILE && v.type != TYPE_STRING) return base;
-    std::string text = text_of(v);
+    std::string text = port_text(v);
     if (!text.empty() && text[0] == '/') return text;
     if (text.empty() || text == "." || text == "./") return base;
     return base + text;
@@ -97,7 +97,7 @@ void n_clean_path(Value* result, Value* args, int count) {
         *result = target;
         return;
     }
-    std::string text = text_of(target);
+    std::string text = port_text(target);
     if (text.empty() || text[0] != '/') {
         std::string cwd;
         if (!files_working_dir(&cwd)) {
@@ -116,7 +116,7 @@ void n_clean_path(Value* result, Value* args, int count) {
 // split-path: [directory part ending in a slash, the rest]; "./" when there is no slash.
 void n_split_path(Value* result, Value* args, int count) {
     const Value& target = series_arg(args, count, 0);
-    std::string text = is_name(target) ? text_of(target) : std::string();
+    std::string text = is_name(target) ? port_text(target) : std::string();
     size_t slash = text.rfind('/');
     std::string dir = slash == std::string::npos ? "./" : text.substr(0, slash + 1);
     std::string rest = slash == std::string::npos ? text : text.substr(slash + 1);
@@ -132,7 +132,7 @@ void n_dirize(Value* result, Value* args, int count) {
         *result = path;
         return;
     }
-    std::string text = text_of(path);
+    std::string text = port_text(path);
     if (text.empty() || text.back() != '/') text += '/';
     TypeId type = path.type == TYPE_URL || path.type == TYPE_STRING ? path.type : TYPE_FILE;
     *result = make_string_n(type, text.data(), text.size());

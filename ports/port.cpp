@@ -153,12 +153,14 @@ void port_refresh_timeout(PortRecord* r, Context* port) {
 
 // ---- data -------------------------------------------------------------------------------------
 
+std::string port_text(const Value& v) { return std::string(series_text(v.series, v.index), series_remaining(v)); }
+
 std::string port_value_bytes(const Value& v, bool lines) {
     std::string bytes;
     if (v.type == TYPE_CHAR) {
         bytes.push_back(static_cast<char>(v.ch));
     } else if (is_any_string(v.type) || v.type == TYPE_BINARY) {
-        bytes.assign(series_text(v.series, v.index), series_remaining(v));
+        bytes = port_text(v);
     } else {
         bytes = mold_text(v, true);
     }

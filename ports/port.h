@@ -92,6 +92,8 @@ void port_refresh_timeout(PortRecord* r, Context* port);
 
 // ---- data ------------------------------------------------------------------------------------
 
+// The characters of a series value from its index to its tail.
+std::string port_text(const Value& v);
 // The bytes write sends for a value: a char's byte, a text type's characters or a binary's bytes
 // from the index, any other value molded; with lines, CR LF is added unless it ends in LF.
 std::string port_value_bytes(const Value& v, bool lines);

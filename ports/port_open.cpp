@@ -13,8 +13,6 @@
 #include "ports/hooks.h"
 #include "ports/port.h"
 
-static std::string text_of(const Value& v) { return std::string(series_text(v.series, v.index), series_remaining(v)); }
-
 // ---- taking specs apart -----------------------------------------------------------------------
 
 // Splits a url's text: scheme, credentials, host, port number and path; no percent-decoding.
@@ -58,18 +56,18 @@ static void take_key(PortSpec* spec, const char* key, const Value& v) {
     if (strcasecmp(key, "scheme") == 0) {
         if (!word_text(v).empty()) spec->scheme = word_text(v);
     } else if (strcasecmp(key, "host") == 0) {
-        if (is_file_text(v)) spec->host = text_of(v);
+        if (is_file_text(v)) spec->host = port_text(v);
     } else if (strcasecmp(key, "port-id") == 0) {
         if (v.type == TYPE_INTEGER) spec->port_id = v.integer;
     } else if (strcasecmp(key, "user") == 0) {
-        if (v.type == TYPE_STRING) spec->user = text_of(v);
+        if (v.type == TYPE_STRING) spec->user = port_text(v);
     } else if (strcasecmp(key, "pass") == 0) {
-        if (v.type == TYPE_STRING) spec->pass = text_of(v);
+        if (v.type == TYPE_STRING) spec->pass = port_text(v);
     } else if (strcasecmp(key, "path") == 0) {
-        if (is_file_text(v)) spec->path = text_of(v);
+        if (is_file_text(v)) spec->path = port_text(v);
     } else if (strcasecmp(key, "target") == 0) {
         if (is_file_text(v)) {
-            spec->target = text_of(v);
+            spec->target = port_text(v);
             spec->has_target = true;
         }
     }
@@ -105,13 +103,13 @@ static bool open_port(Value* result, const Value& spec_value, const OpenFlags& f
         return true;
     }
     if (spec_value.type == TYPE_FILE || spec_value.type == TYPE_STRING) {
-        file_port_open(result, file_value(text_of(spec_value)), flags);
+        file_port_open(result, file_value(port_text(spec_value)), flags);
         return true;
     }
     PortSpec spec;
     if (spec_value.type == TYPE_URL) {
-        spec = split_url(text_of(spec_value));
-        if (spec.path.empty()) spec.path = text_of(spec_value);
+        spec = split_url(port_text(spec_value));
+        if (spec.path.empty()) spec.path = port_text(spec_value);
     } else if (spec_value.type == TYPE_BLOCK) {
         spec = split_block(spec_value);
     } else if (spec_value.type == TYPE_OBJECT) {
