@@ -20,6 +20,10 @@ enum {
     LIMIT_FOREACH_WORDS = 32,   // words of one foreach
     LIMIT_FOR_PASSES = 1000000, // passes of `for` when no loop limit is set
     LIMIT_PARSE_DEPTH = 10000,  // rule items run inside one another in one parse: bounds its recursion
+    LIMIT_WAIT_SLICE_MS = 200,  // longest wait between window-message pumps while waiting on ports
+    LIMIT_WAIT_PORTS = 64,      // ports one wait watches (the rest of its block is ignored)
+    LIMIT_LINE_READ = 4095,     // characters one console read takes from standard input
+    LIMIT_NET_RECEIVE = 8192,   // bytes one socket receive asks for
 };
 
 // Bytes of machine stack the evaluator may use before it raises stack-overflow; the interpreter

@@ -536,7 +536,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"any-word?",          "value",       n_any_word_q},
     {"any-path?",          "value",       n_any_path_q},
     {"event?",             "value",       n_event_q},
-    // ports/port.cpp
+    // natives/type_tests.cpp
     {"port?",              "value", n_port_q},
     // lang/words.cpp
     {"value?",             "'word", n_value_q},
@@ -588,21 +588,22 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"form",               "value",                  n_form},
     // lang/load.cpp
     {"save",               "file value /bmp /png", n_save},
-    // ports/port.cpp
+    // ports/port_natives.cpp
     {"read",               "source /part size /binary /string /lines",                    n_read},
     {"write",              "destination value /part size /binary /string /append /lines", n_write},
-    // ports/file.cpp
+    // ports/files.cpp
     {"exists?",            "target",     n_exists_q},
     {"size?",              "target",     n_size_q},
     {"dir?",               "target",     n_dir_q},
     {"make-dir",           "path /deep", n_make_dir},
+    // ports/file_names.cpp
     {"clean-path",         "target",     n_clean_path},
     {"split-path",         "target",     n_split_path},
     {"dirize",             "path",       n_dirize},
     {"suffix?",            "path",       n_suffix_q},
     // lang/call.cpp
     {"apply",              "func block /only", n_apply},
-    // ports/file.cpp
+    // ports/files.cpp
     {"rename",             "old new", n_rename},
     {"delete",             "target",  n_delete},
     // natives/datetime.cpp
@@ -616,7 +617,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // lang/control.cpp
     {"stats",              "", n_returns_none},
     {"recycle",            "", n_returns_none},
-    // ports/port.cpp
+    // ports/wait.cpp
     {"wait",               "value /all", n_wait},
     // view/window.cpp
     {"view",               "spec /no-wait",   n_view},
@@ -671,15 +672,15 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // natives/text.cpp
     {"entab",              "value", n_entab},
     {"detab",              "value", n_detab},
-    // ports/file.cpp
+    // ports/file_names.cpp
     {"to-local-file",      "path", n_to_local_file},
     {"to-zavik-file",      "path", n_to_zavik_file},
     // lang/control.cpp
     {"script?",            "value", n_script_q},
-    // ports/port.cpp
+    // ports/port_natives.cpp
     {"input?",             "", n_input_q},
     {"connected?",         "", n_connected_q},
-    // ports/os.cpp
+    // ports/env.cpp
     {"get-env",            "var",       n_get_env},
     {"set-env",            "var value", n_set_env},
     {"list-env",           "",          n_list_env},
@@ -726,14 +727,15 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"free",               "value", n_free},
     // lang/control.cpp
     {"trace",              "mode", n_returns_none},
-    // ports/port.cpp
+    // ports/port_natives.cpp
     {"close",              "port",               n_close},
     {"read-io",            "port buffer length", n_read_io},
     {"write-io",           "port buffer length", n_write_io},
+    // ports/port_open.cpp
     {"open",               "spec /binary /string /direct /seek /new /read /write /no-wait /lines /with end-of-line /allow access /mode args /custom params /skip length", n_open},
     // lang/control.cpp
     {"update",             "port", n_returns_none},
-    // ports/port.cpp
+    // ports/port_natives.cpp
     {"query",              "target", n_query},
     // lang/control.cpp
     {"access-os",          "field /set value", n_returns_none},
@@ -744,7 +746,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // lang/control.cpp
     {"set-browser-path",   "path", n_returns_none},
     {"do-browser",         "code", n_returns_none},
-    // ports/net.cpp
+    // ports/modes.cpp
     {"get-modes",          "target modes", n_get_modes},
     {"set-modes",          "target modes", n_set_modes},
     // lang/control.cpp

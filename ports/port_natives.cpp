@@ -1,0 +1,184 @@
+// The generic port natives (read, write, close, read-io, write-io, query, input?, connected?)
+// and the series actions that take ports (copy, first, insert, length?): each finds the port's
+// record and hands the work to its kind. read and write also take files and urls.
+#include <string>
+
+#include "core/error.h"
+#include "core/series.h"
+#include "natives/handoff.h"
+#include "natives/series.h"
+#include "ports/files.h"
+#include "ports/hooks.h"
+#include "ports/port.h"
+
+// ---- read and write on native ports -----------------------------------------------------------
+
+// The byte count of a /part size: integers as they are, decimals truncated; -1 for anything
+// else (as if /part were not given).
+static int64_t part_size(bool part, const Value& size) {
+    if (!part) return -1;
+    if (size.type == TYPE_INTEGER) return size.integer < 0 ? 0 : size.integer;
+    if (size.type == TYPE_DECIMAL) {
+        if (!(size.decimal > 0)) return 0;
+        return size.decimal < 9.2e18 ? static_cast<int64_t>(size.decimal) : INT64_MAX;
+    }
+    return -1;
+}
+
+static Value port_read(const Value& port, int64_t part) {
+    PortRecord* r = port_record_of(port);
+    if (!r || r->closed) return make_none();
+    const PortKindOps* ops = port_kind_ops(r->kind);
+    if (!ops || !ops->read) return make_none();
+    port_refresh_timeout(r, port.object);
+    return ops->read(r, port.object, part);
+}
+
+static void port_write(const Value& port, const Value& value) {
+    PortRecord* r = port_record_of(port);
+    if (!r || r->closed) return;
+    const PortKindOps* ops = port_kind_ops(r->kind);
+    if (!ops || !ops->write) return;
+    std::string bytes = port_value_bytes(value, r->lines);
+    ops->write(r, port.object, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// read: source /part size /binary /string /lines
+void n_read(Value* result, Value* args, int count) {
+    const Value& source = series_arg(args, count, 0);
+    bool part = series_flag(args, count, 1);
+    const Value& size = series_arg(args, count, 2);
+    bool binary = series_flag(args, count, 3);
+    bool lines = series_flag(args, count, 5);
+    if (port_kind_of(source)) {
+        *result = port_read(source, part_size(part, size));
+    } else if (source.type == TYPE_URL) {
+        if (!url_read) raise_error("native-not-implemented", "read", "url");
+        url_read(result, source, binary, lines);
+    } else if (source.type == TYPE_BLOCK || source.type == TYPE_OBJECT) {
+        *result = make_none();  // a spec that is not an open port: open it first
+    } else {
+        int64_t limit = size.type == TYPE_INTEGER ? part_size(part, size) : -1;
+        *result = files_read(source, limit, binary, lines);
+    }
+}
+
+// write: destination value /part size /binary /string /append /lines
+void n_write(Value* result, Value* args, int count) {
+    const Value& destination = series_arg(args, count, 0);
+    const Value& value = series_arg(args, count, 1);
+    bool part = series_flag(args, count, 2);
+    const Value& size = series_arg(args, count, 3);
+    bool append = series_flag(args, count, 6);
+    bool lines = series_flag(args, count, 7);
+    if (port_kind_of(destination)) {
+        port_write(destination, value);
+        *result = destination;
+    } else if (destination.type == TYPE_URL) {
+        if (!url_write) raise_error("native-not-implemented", "write", "url");
+        url_write(result, destination, value);
+    } else if (destination.type == TYPE_BLOCK || destination.type == TYPE_OBJECT) {
+        *result = make_none();
+    } else {
+        int64_t limit = size.type == TYPE_INTEGER ? part_size(part, size) : -1;
+        *result = files_write(destination, value, limit, append, lines) ? destination : make_none();
+    }
+}
+
+// ---- series actions on ports ------------------------------------------------------------------
+
+bool port_copy(Value* result, const Value& obj, const Value* part) {
+    if (!port_kind_of(obj)) return false;
+    *result = port_read(obj, part ? part_size(true, *part) : -1);
+    return true;
+}
+
+bool port_insert(Value* result, const Value& obj, const Value& value) {
+    if (port_kind_of(obj)) {
+        port_write(obj, value);
+        *result = obj;
+        return true;
+    }
+    if (mail_port_insert && mail_port_insert(result, obj, value)) return true;
+    return os_sound_insert && os_sound_insert(result, obj, value);
+}
+
+bool port_length(Value* result, const Value& obj) {
+    if (!port_kind_of(obj)) return false;
+    PortRecord* r = port_record_of(obj);
+    bool file = r && r->kind == PORT_FILE && !r->direct_only;
+    *result = make_integer(file ? r->size : 0);
+    return true;
+}
+
+bool port_first(Value* result, const Value& obj) {
+    if (!port_kind_of(obj)) return false;
+    PortRecord* r = port_record_of(obj);
+    if (!r || r->kind != PORT_TCP || !r->listening || r->closed || !net_accept) {
+        raise_error("invalid-action", "first");
+    }
+    net_accept(result, obj, r);
+    return true;
+}
+
+// ---- close, read-io, write-io, query ------------------------------------------------------------
+
+void n_close(Value* result, Value* args, int count) {
+    const Value& port = series_arg(args, count, 0);
+    *result = make_none();
+    if (PortRecord* r = port_record_of(port)) {
+        const PortKindOps* ops = port_kind_ops(r->kind);
+        if (ops && ops->close) ops->close(r, port.object);
+        r->closed = true;
+        r->pending_length = 0;
+        if (Context* state = port_state(port.object)) port_set_field(state, "flags", make_integer(1024));
+        return;
+    }
+    if (mail_port_close && mail_port_close(port)) return;
+    if (os_sound_close) os_sound_close(port);
+}
+
+// The record and routines of a port that read-io and write-io may use, or null.
+static const PortKindOps* io_ops(const Value& port, const Value& buffer, PortRecord** r) {
+    *r = port_record_of(port);
+    if (!*r || (*r)->closed) return nullptr;
+    if (buffer.type != TYPE_STRING && buffer.type != TYPE_BINARY) return nullptr;
+    return port_kind_ops((*r)->kind);
+}
+
+// read-io: port buffer length
+void n_read_io(Value* result, Value* args, int count) {
+    const Value& port = series_arg(args, count, 0);
+    const Value& buffer = series_arg(args, count, 1);
+    const Value& length = series_arg(args, count, 2);
+    PortRecord* r;
+    const PortKindOps* ops = io_ops(port, buffer, &r);
+    int64_t n = length.type == TYPE_INTEGER ? length.integer : 0;
+    *result = make_integer(ops && ops->read_io && n > 0 ? ops->read_io(r, port.object, buffer.series, n) : 0);
+}
+
+// write-io: port buffer length
+void n_write_io(Value* result, Value* args, int count) {
+    const Value& port = series_arg(args, count, 0);
+    const Value& buffer = series_arg(args, count, 1);
+    const Value& length = series_arg(args, count, 2);
+    PortRecord* r;
+    const PortKindOps* ops = io_ops(port, buffer, &r);
+    int64_t n = length.type == TYPE_INTEGER ? length.integer : 0;
+    if (!ops || !ops->write_io || n <= 0) {
+        *result = make_integer(0);
+        return;
+    }
+    int64_t available = series_remaining(buffer);
+    if (n > available) n = available;
+    const uint8_t* bytes = buffer.series->bytes + buffer.index;
+    *result = make_integer(ops->write_io(r, port.object, bytes, n));
+}
+
+void n_query(Value* result, Value* args, int count) {
+    int32_t kind = port_kind_of(series_arg(args, count, 0));
+    *result = kind == PORT_TCP || kind == PORT_UDP ? make_logic(false) : make_none();
+}
+
+void n_input_q(Value* result, Value*, int) { *result = make_logic(false); }
+void n_connected_q(Value* result, Value*, int) { *result = make_logic(false); }
