@@ -109,7 +109,7 @@ void n_clean_path(Value* result, Value* args, int count) {
     std::vector<std::string> kept = kept_segments(text, true);
     std::string out;
     for (const std::string& segment : kept) out += "/" + segment;
-    if (out.empty()) out = "/";
+    if (out.empty()) out.push_back('/');
     *result = make_string_n(TYPE_FILE, out.data(), out.size());
 }
 
