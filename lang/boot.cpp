@@ -314,7 +314,9 @@ void boot_run_texts() {
                              "make-dir", "clean-path", "split-path", "dirize", "suffix?", "apply"}) {
         put_back_native(name);
     }
+}
 
+void boot_run_extra_module() {
     const char* extra = getenv("Z2_EXTRA_MODULE");
     if (extra && *extra) {
         Value module = load_script_file(extra, nullptr);
