@@ -51,10 +51,11 @@ static uint32_t scratch_mark() {
 static void scratch_push(const Value& v) { series_append_value(scratch_values, v); }
 
 // A block, paren or path of the given type holding the values from `mark` on, which leave the
-// scratch. Its capacity is its length (at least 1): most scanned blocks are never appended to.
-static Value scratch_take(TypeId type, uint32_t mark) {
+// scratch. Its capacity is its length (at least 1) when `initial` is 0: most scanned blocks are
+// never appended to; otherwise it is what growing from `initial` gives.
+static Value scratch_take(TypeId type, uint32_t mark, uint32_t initial = 0) {
     uint32_t n = scratch_values->length - mark;
-    Series* s = series_new(KIND_VALUES, n);
+    Series* s = series_new(KIND_VALUES, initial ? grown_capacity(initial, n) : n);
     memcpy(s->cells, &scratch_values->cells[mark], sizeof(Value) * n);
     s->length = n;
     memset(&scratch_values->cells[mark], 0, sizeof(Value) * n);
@@ -482,8 +483,9 @@ static std::vector<OpenBlock> open_blocks;
 
 // Reads the values of a block opened just before the cursor until its closer, a stray closer
 // of the other kind, the end of the text or a scan giving unset, and returns it. A block is
-// made when it closes, so each inner one lands in its parent at the place it was opened.
-static Value scan_block(const char** cursor, TypeId type) {
+// made when it closes, so each inner one lands in its parent at the place it was opened. The
+// outermost block gets the capacity that growing from `initial` gives (0: its length).
+static Value scan_block(const char** cursor, TypeId type, uint32_t initial = 0) {
     size_t base = open_blocks.size();
     open_blocks.push_back({type, scratch_mark()});
     for (;;) {
@@ -501,14 +503,20 @@ static Value scan_block(const char** cursor, TypeId type) {
         }
         OpenBlock closed = open_blocks.back();
         open_blocks.pop_back();
-        Value block = scratch_take(closed.type, closed.mark);
-        if (open_blocks.size() > base) {
+        bool outermost = open_blocks.size() == base;
+        Value block = scratch_take(closed.type, closed.mark, outermost ? initial : 0);
+        if (!outermost) {
             scratch_push(block);
             continue;
         }
         if (base == 0 && scratch_values->capacity > SCRATCH_KEPT_CELLS) scratch_values = nullptr;
         return block;
     }
+}
+
+Value scan_all(const char* text, uint32_t initial) {
+    const char* cursor = text;
+    return scan_block(&cursor, TYPE_BLOCK, initial);
 }
 
 Value scan_value(const char** cursor) {
