@@ -24,8 +24,17 @@ static void* checked(void* p) {
 static int uncleared_kind;
 
 void memory_init() {
+    GC_set_dont_precollect(1);
     GC_INIT();
     if (!uncleared_kind) uncleared_kind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 0));
+}
+
+void memory_hold_collections(bool hold) {
+    if (hold) {
+        GC_disable();
+    } else {
+        GC_enable();
+    }
 }
 
 void* mem_alloc(size_t bytes) { return checked(GC_MALLOC(bytes ? bytes : 1)); }

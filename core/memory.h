@@ -5,6 +5,8 @@
 #include <cstddef>
 
 void memory_init();
+// While held, the collector grows the heap instead of collecting; calls may not nest.
+void memory_hold_collections(bool hold);
 // Scanned memory (may hold pointers), zeroed.
 void* mem_alloc(size_t bytes);
 // Unscanned memory for raw bytes and text, not zeroed.

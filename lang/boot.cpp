@@ -19,17 +19,8 @@
 #include "lang/shortcut.h"
 #include "lang/trap.h"
 
-// The short spec of a row scanned into a block.
-static Value scan_spec(const char* text) {
-    Value block = make_block();
-    const char* cursor = text;
-    for (;;) {
-        Value v = scan_value(&cursor);
-        if (v.type == TYPE_UNSET) break;
-        series_append_value(block.series, v);
-    }
-    return block;
-}
+// The short spec of a row scanned into a block with room for exactly its values.
+static Value scan_spec(const char* text) { return scan_all(text, 0); }
 
 Value boot_native_value(int row) {
     const NativeEntry& e = native_table[row];
@@ -316,7 +307,9 @@ void boot_run_texts() {
         put_back_native(name);
     }
     shortcut_attach_all();
+}
 
+void boot_run_extra_module() {
     const char* extra = getenv("Z2_EXTRA_MODULE");
     if (extra && *extra) {
         Value module = load_script_file(extra, nullptr);

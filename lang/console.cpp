@@ -1,6 +1,7 @@
 // The console: prompt, read a line, evaluate it under the top-level trap, echo the result.
-// At a terminal the line is read through libedit (editing and history); otherwise plain reads
-// of at most 8191 characters, so piped input behaves exactly like typed lines.
+// At a terminal the line is read through libedit (editing and history) when it can be opened;
+// otherwise plain reads of at most 8191 characters, so piped input behaves exactly like typed
+// lines.
 #include "lang/console.h"
 
 #include <unistd.h>
@@ -22,8 +23,8 @@ static const char* const PROMPT = ">> ";
 enum { LINE_BYTES = 8192 };  // a line of at most 8191 characters and its terminating zero
 
 // One line into *line; false at the end of input. Terminal lines come without a line break.
-static bool read_line(bool terminal, std::string* line) {
-    if (terminal) return line_edit_read(PROMPT, line);
+static bool read_line(bool edited, std::string* line) {
+    if (edited) return line_edit_read(PROMPT, line);
     fputs(PROMPT, stdout);
     fflush(stdout);
     char buffer[LINE_BYTES];
@@ -43,8 +44,9 @@ static void run_line(const std::string& line) {
 
 int console_run() {
     bool terminal = isatty(STDIN_FILENO);
+    bool edited = terminal && line_edit_open();
     std::string line;
-    while (read_line(terminal, &line)) {
+    while (read_line(edited, &line)) {
         if (line.empty() || line == "\n") continue;
         run_line(line);
     }

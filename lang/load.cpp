@@ -14,14 +14,11 @@
 #include "core/state.h"
 #include "lang/scan.h"
 
+// A loaded block starts with room for 8 values and doubles as it fills.
+enum { LOADED_BLOCK_CAPACITY = 8 };
+
 Value load_text(const char* text, Value* header) {
-    Value block = make_block();
-    const char* p = text;
-    for (;;) {
-        Value v = scan_value(&p);
-        if (v.type == TYPE_UNSET) break;  // the end of the text, or a stray closer
-        series_append_value(block.series, v);
-    }
+    Value block = scan_all(text, LOADED_BLOCK_CAPACITY);
     Series* s = block.series;
     s->line_end = true;
     bool has_header = s->length > 1 && s->cells[0].type == TYPE_WORD &&

@@ -22,8 +22,13 @@ static void* interpreter_thread(void* p) {
     EntryArgs* a = static_cast<EntryArgs*>(p);
     char base;
     g.stack_base = &base;
+    // Nearly all that start-up allocates lives for the whole run, so collecting during it
+    // would only mark the same growing heap again and again.
+    memory_hold_collections(true);
     boot_environment();
     boot_run_texts();
+    memory_hold_collections(false);
+    boot_run_extra_module();
     a->status = entry_run(a->argc, a->argv);
     fflush(stdout);
     return nullptr;

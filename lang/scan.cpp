@@ -2,20 +2,80 @@
 // picks the literal form; text that fits no form becomes a word. Nothing here raises, every
 // routine stops at the terminating zero, and nested blocks are read with an explicit stack so
 // that no nesting depth can exhaust the machine stack. Number forms are in scan_number.cpp.
+//
+// Values and bytes are gathered in two scratch buffers that live as long as the process, and
+// each block, path, string and binary is allocated once, when it is complete: blocks, parens
+// and paths with room for exactly their values, strings and binaries with the capacity that
+// growing them from their initial capacity would have given.
 #include "lang/scan.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/intern.h"
 #include "core/limits.h"
 #include "core/series.h"
 #include "lang/scan_number.h"
 
-// Initial capacities of the series the scanner grows while reading.
-enum { STRING_CAPACITY = 32, HEX_BINARY_CAPACITY = 16, BASE64_BINARY_CAPACITY = 64 };
+// Initial capacities of the strings and binaries the scanner makes; the texts not listed get
+// their own length.
+enum {
+    STRING_CAPACITY = 32,
+    HEX_BINARY_CAPACITY = 16,
+    BASE64_BINARY_CAPACITY = 64,
+};
+
+// The capacity of a series made with `initial` and grown by doubling to hold n elements.
+static uint32_t grown_capacity(uint32_t initial, uint32_t n) {
+    uint64_t c = initial;
+    while (c < n) c *= 2;
+    return c > UINT32_MAX - 1 ? UINT32_MAX - 1 : static_cast<uint32_t>(c);
+}
+
+// ---- scratch buffers ----------------------------------------------------------------------
+
+// Values read for the blocks and paths still open, innermost last: collected memory that a
+// global points at, so the collector sees every value in it. Each open block owns the cells
+// from its mark to the end; closing it moves them into the block and clears them.
+static Series* scratch_values;
+// Above this many cells the scratch is let go after a whole value is read, so that reading one
+// huge block does not keep its room for the rest of the run.
+enum { SCRATCH_KEPT_CELLS = 4096 };
+
+static uint32_t scratch_mark() {
+    if (!scratch_values) scratch_values = series_new(KIND_VALUES, 256);
+    return scratch_values->length;
+}
+
+static void scratch_push(const Value& v) { series_append_value(scratch_values, v); }
+
+// A block, paren or path of the given type holding the values from `mark` on, which leave the
+// scratch. Its capacity is its length (at least 1) when `initial` is 0: most scanned blocks are
+// never appended to; otherwise it is what growing from `initial` gives.
+static Value scratch_take(TypeId type, uint32_t mark, uint32_t initial = 0) {
+    uint32_t n = scratch_values->length - mark;
+    Series* s = series_new(KIND_VALUES, initial ? grown_capacity(initial, n) : n);
+    memcpy(s->cells, &scratch_values->cells[mark], sizeof(Value) * n);
+    s->length = n;
+    memset(&scratch_values->cells[mark], 0, sizeof(Value) * n);
+    scratch_values->length = mark;
+    return make_series(type, s);
+}
+
+// Bytes of the string or binary being read (plain memory: bytes hold no pointers).
+static std::string scratch_bytes;
+
+// A string or binary holding the scratch bytes, made with the given initial capacity.
+static Value bytes_value(TypeId type, uint32_t initial) {
+    uint32_t n = static_cast<uint32_t>(scratch_bytes.size());
+    Series* s = series_new(type == TYPE_BINARY ? KIND_BYTES : KIND_TEXT, grown_capacity(initial, n));
+    series_append_bytes(s, scratch_bytes.data(), n);
+    return make_series(type, s);
+}
 
 static const char* token_end(const char* p) {
-    while (!scan_is_delimiter(*p)) p++;
+    while (!scan_is_delimiter(static_cast<unsigned char>(*p))) p++;
     return p;
 }
 
@@ -30,7 +90,7 @@ static Value make_name(TypeId type, const char* text, size_t n) {
 void scan_skip_space(const char** cursor) {
     const char* p = *cursor;
     for (;;) {
-        if (scan_is_space(*p)) {
+        if (scan_is_space(static_cast<unsigned char>(*p))) {
             p++;
         } else if (*p == ';') {
             while (*p && *p != '\n' && *p != '\r') p++;
@@ -119,33 +179,47 @@ uint8_t scan_read_char(const char** cursor) {
 
 // ---- strings ----------------------------------------------------------------------------
 
+// Appends the characters from p up to the first one of `stops` (or the zero) to the scratch
+// bytes as they are, and returns where it stopped. Used for the runs between escapes.
+static const char* copy_plain_run(const char* p, const char* stops) {
+    size_t n = strcspn(p, stops);
+    scratch_bytes.append(p, n);
+    return p + n;
+}
+
 // "text": up to the next unescaped double quote (consumed) or the end of the text.
 static Value scan_quoted(const char** cursor) {
     const char* p = *cursor + 1;
-    Series* s = series_new(KIND_TEXT, STRING_CAPACITY);
-    while (*p && *p != '"') series_append_byte(s, scan_read_char(&p));
+    scratch_bytes.clear();
+    for (;;) {
+        p = copy_plain_run(p, "\"^");
+        if (*p != '^') break;
+        scratch_bytes.push_back(static_cast<char>(scan_read_char(&p)));
+    }
     if (*p == '"') p++;
     *cursor = p;
-    return make_series(TYPE_STRING, s);
+    return bytes_value(TYPE_STRING, STRING_CAPACITY);
 }
 
 // {text}: inner braces are counted and kept; the unescaped brace that balances the first one
 // closes the string (consumed).
 static Value scan_braced(const char** cursor) {
     const char* p = *cursor + 1;
-    Series* s = series_new(KIND_TEXT, STRING_CAPACITY);
+    scratch_bytes.clear();
     int64_t depth = 1;
-    while (*p) {
+    for (;;) {
+        p = copy_plain_run(p, "{}^");
+        if (!*p) break;
         if (*p == '{') {
             depth++;
         } else if (*p == '}' && --depth == 0) {
             p++;
             break;
         }
-        series_append_byte(s, scan_read_char(&p));
+        scratch_bytes.push_back(static_cast<char>(scan_read_char(&p)));
     }
     *cursor = p;
-    return make_series(TYPE_STRING, s);
+    return bytes_value(TYPE_STRING, STRING_CAPACITY);
 }
 
 // ---- forms after # and 64# --------------------------------------------------------------
@@ -165,23 +239,23 @@ static Value scan_char(const char* p, const char** cursor) {
 // #{hex}: digit pairs make bytes, a lone digit before a non-digit makes a byte of its own value,
 // anything else is skipped.
 static Value scan_hex_binary(const char* p, const char** cursor) {
-    Series* s = series_new(KIND_BYTES, HEX_BINARY_CAPACITY);
+    scratch_bytes.clear();
     while (*p && *p != '}') {
         unsigned char c = static_cast<unsigned char>(*p);
         if (!scan_is_hex(c)) {
             p++;
         } else if (scan_is_hex(static_cast<unsigned char>(p[1]))) {
-            series_append_byte(s, static_cast<uint8_t>(scan_hex_value(c) * 16 +
-                                                       scan_hex_value(static_cast<unsigned char>(p[1]))));
+            scratch_bytes.push_back(static_cast<char>(scan_hex_value(c) * 16 +
+                                                      scan_hex_value(static_cast<unsigned char>(p[1]))));
             p += 2;
         } else {
-            series_append_byte(s, static_cast<uint8_t>(scan_hex_value(c)));
+            scratch_bytes.push_back(static_cast<char>(scan_hex_value(c)));
             p++;
         }
     }
     if (*p == '}') p++;
     *cursor = p;
-    return make_series(TYPE_BINARY, s);
+    return bytes_value(TYPE_BINARY, HEX_BINARY_CAPACITY);
 }
 
 // #[text]: the constructed values none, true, false and unset; any other text is an issue.
@@ -239,7 +313,7 @@ static Value scan_base64(const char** cursor) {
     const char* p = *cursor + 3;
     bool quoted = *p == '"';
     if (*p == '{' || *p == '"') p++;
-    Series* s = series_new(KIND_BYTES, BASE64_BINARY_CAPACITY);
+    scratch_bytes.clear();
     uint32_t bits = 0;
     int count = 0;
     while (*p && *p != '}' && *p != '"') {
@@ -249,12 +323,12 @@ static Value scan_base64(const char** cursor) {
         count += 6;
         if (count >= 8) {
             count -= 8;
-            series_append_byte(s, static_cast<uint8_t>(bits >> count));
+            scratch_bytes.push_back(static_cast<char>(bits >> count));
         }
     }
     if (*p == '}' || (*p == '"' && quoted)) p++;
     *cursor = p;
-    return make_series(TYPE_BINARY, s);
+    return bytes_value(TYPE_BINARY, BASE64_BINARY_CAPACITY);
 }
 
 // ---- words and paths --------------------------------------------------------------------
@@ -288,16 +362,15 @@ static Value scan_path(const char* t, size_t n) {
         t++;
         n--;
     }
-    Value path = make_block();
-    path.type = type;
+    uint32_t mark = scratch_mark();
     const char* end = t + n;
     while (t < end) {
         const char* slash = static_cast<const char*>(memchr(t, '/', static_cast<size_t>(end - t)));
         if (!slash) slash = end;
-        if (slash > t) series_append_value(path.series, path_element(t, static_cast<size_t>(slash - t)));
+        if (slash > t) scratch_push(path_element(t, static_cast<size_t>(slash - t)));
         t = slash + 1;
     }
-    return path;
+    return scratch_take(type, mark);
 }
 
 // A word-like token of n (at least 1) characters, by its shape.
@@ -344,11 +417,11 @@ static Value scan_letter_token(const char** cursor) {
     size_t tested = at_most(n, LIMIT_URL_TEST);
     TypeId type = TYPE_WORD;
     for (size_t i = 0; i < tested && type != TYPE_URL; i++) {
-        if (i + 3 <= tested && memcmp(start + i, "://", 3) == 0) type = TYPE_URL;
+        if (start[i] == ':' && i + 3 <= tested && start[i + 1] == '/' && start[i + 2] == '/') type = TYPE_URL;
         else if (start[i] == '@') type = TYPE_EMAIL;
     }
-    if (type == TYPE_WORD) return scan_word_like(cursor);
     *cursor = end;
+    if (type == TYPE_WORD) return word_from_token(start, at_most(n, LIMIT_WORD_TOKEN));
     return make_string_n(type, start, n);
 }
 
@@ -399,41 +472,57 @@ static Value scan_form(const char** cursor) {
 
 // ---- blocks -----------------------------------------------------------------------------
 
-// Reads the values of an opened block into `into` until its closer, a stray closer of the
-// other kind, the end of the text or a scan giving unset. Inner blocks are appended to their
-// parent when opened and pushed on a stack of open blocks (a value series, so the collector
-// sees it), which replaces recursion.
-static void scan_block_body(const char** cursor, Value into) {
-    Series* open = series_new(KIND_VALUES, 8);
-    series_append_value(open, into);
-    while (open->length > 0) {
-        Series* top = open->cells[open->length - 1].series;
+// A block or paren being read: its type and where its values start in the scratch values.
+struct OpenBlock {
+    TypeId type;
+    uint32_t mark;
+};
+
+// Blocks opened and not yet closed, innermost last; a stack instead of recursion.
+static std::vector<OpenBlock> open_blocks;
+
+// Reads the values of a block opened just before the cursor until its closer, a stray closer
+// of the other kind, the end of the text or a scan giving unset, and returns it. A block is
+// made when it closes, so each inner one lands in its parent at the place it was opened. The
+// outermost block gets the capacity that growing from `initial` gives (0: its length).
+static Value scan_block(const char** cursor, TypeId type, uint32_t initial = 0) {
+    size_t base = open_blocks.size();
+    open_blocks.push_back({type, scratch_mark()});
+    for (;;) {
         scan_skip_space(cursor);
         char c = **cursor;
         if (c == '[' || c == '(') {
-            Value inner = make_block();
-            inner.type = c == '[' ? TYPE_BLOCK : TYPE_PAREN;
             ++*cursor;
-            series_append_value(top, inner);
-            series_append_value(open, inner);
+            open_blocks.push_back({c == '[' ? TYPE_BLOCK : TYPE_PAREN, scratch_mark()});
             continue;
         }
         Value v = scan_form(cursor);
-        if (v.type == TYPE_UNSET) {
-            series_remove(open, open->length - 1, 1);
-        } else {
-            series_append_value(top, v);
+        if (v.type != TYPE_UNSET) {
+            scratch_push(v);
+            continue;
         }
+        OpenBlock closed = open_blocks.back();
+        open_blocks.pop_back();
+        bool outermost = open_blocks.size() == base;
+        Value block = scratch_take(closed.type, closed.mark, outermost ? initial : 0);
+        if (!outermost) {
+            scratch_push(block);
+            continue;
+        }
+        if (base == 0 && scratch_values->capacity > SCRATCH_KEPT_CELLS) scratch_values = nullptr;
+        return block;
     }
+}
+
+Value scan_all(const char* text, uint32_t initial) {
+    const char* cursor = text;
+    return scan_block(&cursor, TYPE_BLOCK, initial);
 }
 
 Value scan_value(const char** cursor) {
     scan_skip_space(cursor);
     char c = **cursor;
     if (c != '[' && c != '(') return scan_form(cursor);
-    Value block = make_block();
-    block.type = c == '[' ? TYPE_BLOCK : TYPE_PAREN;
     ++*cursor;
-    scan_block_body(cursor, block);
-    return block;
+    return scan_block(cursor, c == '[' ? TYPE_BLOCK : TYPE_PAREN);
 }

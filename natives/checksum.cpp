@@ -1,13 +1,16 @@
 // checksum (this system's 24-bit CRC, the Internet checksum, the case-folded table hash, MD5,
 // SHA-1 and HMAC), compress and decompress. Digests and HMAC come from libcrypto's EVP
-// interface; deflate and inflate from zlib, which is given no callbacks, so no exception can
-// cross it.
+// interface, loaded on first use so that start-up does not pay for linking it; deflate and
+// inflate from zlib, which is given no callbacks, so no exception can cross it.
 #include "natives/checksum.h"
 
+#include <dlfcn.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 
 #include "core/error.h"
 #include "core/intern.h"
@@ -121,10 +124,47 @@ static uint32_t folded_hash(Bytes in) {
 
 // ---- digests ----------------------------------------------------------------------------------
 
-static Value digest(const EVP_MD* md, Bytes in) {
+// The runtime library matching the headers this unit was built with.
+static const char* crypto_soname() {
+    static const std::string name = "libcrypto.so." + std::to_string(OPENSSL_SHLIB_VERSION);
+    return name.c_str();
+}
+
+// The few libcrypto routines the digests use, typed from their declarations.
+struct Crypto {
+    decltype(&EVP_Digest) digest;
+    decltype(&EVP_md5) md5;
+    decltype(&EVP_sha1) sha1;
+    decltype(&EVP_Q_mac) q_mac;
+};
+
+template <typename F>
+static void bind_symbol(void* library, const char* name, F* slot) {
+    *slot = reinterpret_cast<F>(dlsym(library, name));
+    if (!*slot) raise_error("cannot-open", crypto_soname(), name);
+}
+
+// libcrypto, opened on the first digest; raises cannot-open when the library or one of its
+// routines is missing (and tries again on the next call).
+static const Crypto& crypto() {
+    static Crypto c;
+    static bool loaded;
+    if (loaded) return c;
+    void* library = dlopen(crypto_soname(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) raise_error("cannot-open", crypto_soname());
+    bind_symbol(library, "EVP_Digest", &c.digest);
+    bind_symbol(library, "EVP_md5", &c.md5);
+    bind_symbol(library, "EVP_sha1", &c.sha1);
+    bind_symbol(library, "EVP_Q_mac", &c.q_mac);
+    loaded = true;
+    return c;
+}
+
+static Value digest(bool md5, Bytes in) {
+    const Crypto& c = crypto();
     uint8_t out[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    if (!EVP_Digest(in.size ? in.data : out, in.size, out, &n, md, nullptr)) return make_none();
+    if (!c.digest(in.size ? in.data : out, in.size, out, &n, md5 ? c.md5() : c.sha1(), nullptr)) return make_none();
     return make_binary(out, n);
 }
 
@@ -133,7 +173,7 @@ static Value hmac(const char* md_name, Bytes key, Bytes in) {
     uint8_t out[EVP_MAX_MD_SIZE];
     size_t n = 0;
     static const uint8_t nothing = 0;
-    if (!EVP_Q_mac(nullptr, "HMAC", nullptr, md_name, nullptr, key.size ? key.data : &nothing, key.size,
+    if (!crypto().q_mac(nullptr, "HMAC", nullptr, md_name, nullptr, key.size ? key.data : &nothing, key.size,
                    in.size ? in.data : &nothing, in.size, out, sizeof out, &n))
         return make_none();
     return make_binary(out, n);
@@ -164,7 +204,7 @@ void n_checksum(Value* result, Value* args, int count) {
         if (!is_string_or_binary(key_value)) raise_expect("checksum", "key-value", nullptr);
         *result = hmac(md5 && !secure ? "MD5" : "SHA1", bytes_from_position(key_value), in);
     } else if (method || secure) {
-        *result = digest(md5 ? EVP_md5() : EVP_sha1(), in);
+        *result = digest(md5, in);
     } else if (tcp) {
         *result = make_integer(tcp_checksum(in));
     } else if (hash) {

@@ -1,5 +1,6 @@
 // Scanner facts that mold does not show: cell fields, path element kinds, constructed values,
-// initial capacities, token bounds, and nesting far deeper than the machine stack allows.
+// initial capacities, token bounds, nesting far deeper than the machine stack allows, and blocks
+// gathered through the scanner's scratch area.
 #include "lang/scan.h"
 
 #include <gtest/gtest.h>
@@ -156,4 +157,30 @@ TEST(Scan, EscapesInStrings) {
     EXPECT_EQ(text_of(scan_text("\"^(nope)\"")), "(nope)");
     EXPECT_EQ(text_of(scan_text("\"^@^_^a^z^~\"")), std::string("\0\x1f\x01\x1a\x7f", 5));
     EXPECT_EQ(text_of(scan_text("{a{b}^}c}")), "a{b}}c");
+}
+
+// Blocks are gathered in a shared scratch area and copied out when they close: each one must
+// end up with its own storage, in the place it was opened, also after a block big enough to
+// make the scanner let its scratch go.
+TEST(Scan, BlocksReadThroughTheScratchStayApart) {
+    memory_init();
+    Value v = load_text("[a [b c] (d) e] [f]", nullptr);
+    ASSERT_EQ(v.series->length, 2u);
+    Value first = v.series->cells[0], second = v.series->cells[1];
+    ASSERT_EQ(first.series->length, 4u);
+    EXPECT_EQ(first.series->cells[1].type, TYPE_BLOCK);
+    EXPECT_EQ(first.series->cells[2].type, TYPE_PAREN);
+    EXPECT_EQ(first.series->cells[1].series->length, 2u);
+    series_append_value(first.series, make_integer(1));
+    ASSERT_EQ(second.series->length, 1u);
+    EXPECT_STREQ(second.series->cells[0].word.sym->text, "f");
+
+    std::string big = "[";
+    for (int i = 0; i < 20000; i++) big += "x ";
+    Value huge = scan_text((big + "]").c_str());
+    EXPECT_EQ(huge.series->length, 20000u);
+    Value after = scan_text("[[1 2] 3]");
+    ASSERT_EQ(after.series->length, 2u);
+    EXPECT_EQ(after.series->cells[0].series->length, 2u);
+    EXPECT_EQ(after.series->cells[1].integer, 3);
 }
