@@ -38,31 +38,29 @@ const char* const keyword_names[KW_COUNT] = {"end", "none", "skip", "some", "any
                                              "thru", "copy", "set", "not", "and", "into"};
 constexpr uint32_t LONGEST_KEYWORD = 4;
 
-// Interned once: a spelling has one symbol, so comparing symbols compares exact spellings.
+// Interned by the first parse: a spelling has one symbol, so comparing symbols compares exact
+// spellings. Rule items read these directly, as they are looked at for every item visited.
 struct RuleNames {
     Symbol* keyword[KW_COUNT];
     Symbol* bar;  // "|", between alternatives
 };
 
-const RuleNames& rule_names() {
-    static const RuleNames names = [] {
-        RuleNames n{};
-        for (int i = 0; i < KW_COUNT; i++) n.keyword[i] = intern(keyword_names[i]);
-        n.bar = intern("|");
-        return n;
-    }();
-    return names;
+RuleNames rule_names;
+
+void intern_rule_names() {
+    if (rule_names.bar) return;
+    for (int i = 0; i < KW_COUNT; i++) rule_names.keyword[i] = intern(keyword_names[i]);
+    rule_names.bar = intern("|");
 }
 
 Keyword keyword_of(const Value& v) {
     if (v.type != TYPE_WORD || v.word.sym->length > LONGEST_KEYWORD) return NOT_A_KEYWORD;
-    const RuleNames& names = rule_names();
     for (int i = 0; i < KW_COUNT; i++)
-        if (names.keyword[i] == v.word.sym) return static_cast<Keyword>(i);
+        if (rule_names.keyword[i] == v.word.sym) return static_cast<Keyword>(i);
     return NOT_A_KEYWORD;
 }
 
-bool is_bar(const Value& v) { return v.type == TYPE_WORD && v.word.sym == rule_names().bar; }
+bool is_bar(const Value& v) { return v.type == TYPE_WORD && v.word.sym == rule_names.bar; }
 
 // ---- words ------------------------------------------------------------------------------------
 
@@ -210,22 +208,20 @@ static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Ke
     uint32_t item = *rpos;
     Value literal;
     bool is_literal = item_literal(rules, item, &literal);
+    if (is_literal) {
+        // Matching the literal directly is what the item would do: nothing runs between
+        // repetitions that could change what a rule word stands for.
+        int64_t count = parse_match_repeated(st, literal, kw == KW_OPT);
+        *rpos = count > 0 ? item + 1 : skip_rule_item(rules, item);
+        return kw != KW_SOME || count > 0;
+    }
     int64_t count = 0;
     int64_t last = st->pos;
     uint32_t after = item;
     for (;;) {
         *rpos = item;
         parse_skip_space(st);
-        bool matched;
-        if (is_literal) {
-            // Matching the literal directly is what the item would do: nothing runs between
-            // repetitions that could change what a rule word stands for.
-            *rpos = item + 1;
-            matched = parse_match_value(st, literal);
-        } else {
-            matched = parse_item(st, rules, rpos);
-        }
-        if (!matched) {
+        if (!parse_item(st, rules, rpos)) {
             st->pos = last;
             break;
         }
@@ -434,6 +430,7 @@ void n_parse(Value* result, Value* args, int count) {
         return;
     }
     if (rules.type != TYPE_BLOCK) return;
+    intern_rule_names();
     ParseState st{};
     st.input = input;
     st.chars = input.type != TYPE_BLOCK;
