@@ -6,9 +6,10 @@
 // 1. All state lives in the ParseState of the call and in locals, so a paren may call parse
 //    again. Input and rule positions are the only things that move; matching never changes the
 //    input or the rule block.
-// 2. Parens run script code, which may change the input, the rule block or any word. So rule
-//    cells are copied out before use and every index is checked against the current length;
-//    no Value* into the input or the rules is held across a rule item.
+// 2. Parens run script code, which may change the input, the rule block or any word. So every
+//    index is checked against the current length, and a rule cell is read in place only until
+//    the next thing that can run a paren: no reference into the input or the rules is held
+//    across a rule item, and what must outlive one is copied out.
 // 3. Rule blocks are always read from their first element, whatever their index.
 // 4. Rule items run inside one another at most LIMIT_PARSE_DEPTH deep; past that the parse
 //    raises stack-overflow, so a grammar that recurses without consuming input ends with an
@@ -100,7 +101,7 @@ void set_rule_word(ParseState* st, const Value& word, const Value& v) {
 // script code.
 bool item_literal(const Series* rules, uint32_t k, Value* literal) {
     if (k >= rules->length) return false;
-    Value r = rules->cells[k];
+    const Value& r = rules->cells[k];
     switch (r.type) {
         case TYPE_INTEGER:
         case TYPE_BLOCK:
@@ -119,7 +120,7 @@ bool item_literal(const Series* rules, uint32_t k, Value* literal) {
 // with their target word too.
 uint32_t skip_rule_item(const Series* rules, uint32_t k) {
     while (k < rules->length) {
-        Value r = rules->cells[k];
+        const Value& r = rules->cells[k];
         if (r.type == TYPE_INTEGER) {
             k++;
             continue;
@@ -342,16 +343,18 @@ static bool parse_keyword(ParseState* st, const Series* rules, uint32_t* rpos, K
 static bool run_item(ParseState* st, const Series* rules, uint32_t* rpos) {
     uint32_t i = *rpos;
     if (i >= rules->length) return false;
-    Value r = rules->cells[i];
+    const Value& r = rules->cells[i];
     *rpos = i + 1;
     switch (r.type) {
         case TYPE_INTEGER: return parse_count(st, rules, rpos, r.integer);
         case TYPE_BLOCK: return parse_rules(st, r.series);
         case TYPE_SET_WORD: set_rule_word(st, r, input_at(st, st->pos)); return true;
-        case TYPE_PAREN:
+        case TYPE_PAREN: {
+            Value body = r;
             st->effects++;
-            do_block(r, g.chain);
+            do_block(body, g.chain);
             return true;
+        }
         case TYPE_WORD: {
             Keyword kw = keyword_of(r);
             if (kw != NOT_A_KEYWORD) return parse_keyword(st, rules, rpos, kw);

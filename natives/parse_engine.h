@@ -42,8 +42,12 @@ inline int64_t parse_tail(const ParseState* st) {
 }
 
 // Advances over tab, line feed, carriage return and space in string and binary input, unless
-// whitespace skipping is off.
-void parse_skip_space(ParseState* st);
+// whitespace skipping is off. It runs before every rule item, so the test whether there is
+// anything to skip is made inline.
+void parse_skip_space_text(ParseState* st);
+inline void parse_skip_space(ParseState* st) {
+    if (st->chars && !(st->flags & PARSE_NO_SKIP)) parse_skip_space_text(st);
+}
 
 // Matches one literal against the input at its position and advances past what matched.
 bool parse_match_value(ParseState* st, const Value& v);

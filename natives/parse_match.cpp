@@ -11,21 +11,34 @@
 
 static bool is_skipped_space(uint8_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-void parse_skip_space(ParseState* st) {
-    if ((st->flags & PARSE_NO_SKIP) || !st->chars) return;
+void parse_skip_space_text(ParseState* st) {
     const uint8_t* bytes = st->input.series->bytes + st->input.index;
     int64_t tail = parse_tail(st);
     while (st->pos < tail && is_skipped_space(bytes[st->pos])) st->pos++;
 }
 
+// Letter folding as search_fold does it, as a table the loops below read inline. search_fold
+// depends on nothing else, so the table is filled before the program starts.
+struct FoldTable {
+    uint8_t folded[256];
+};
+
+static FoldTable make_fold_table() {
+    FoldTable t{};
+    for (int c = 0; c < 256; c++) t.folded[c] = search_fold(static_cast<uint8_t>(c));
+    return t;
+}
+
+static const FoldTable fold_table = make_fold_table();
+
 static bool same_char(uint8_t a, uint8_t b, bool case_sensitive) {
-    return case_sensitive ? a == b : search_fold(a) == search_fold(b);
+    return case_sensitive ? a == b : fold_table.folded[a] == fold_table.folded[b];
 }
 
 static bool same_bytes(const uint8_t* a, const uint8_t* b, int64_t n, bool case_sensitive) {
     if (case_sensitive) return memcmp(a, b, static_cast<size_t>(n)) == 0;
     for (int64_t i = 0; i < n; i++)
-        if (search_fold(a[i]) != search_fold(b[i])) return false;
+        if (fold_table.folded[a[i]] != fold_table.folded[b[i]]) return false;
     return true;
 }
 
@@ -107,9 +120,9 @@ int64_t parse_find_literal(const ParseState* st, const Value& v, int64_t from, i
         return hit ? static_cast<const uint8_t*>(hit) - bytes : -1;
     }
     if (v.type == TYPE_CHAR) {
-        uint8_t want = search_fold(v.ch);
+        uint8_t want = fold_table.folded[v.ch];
         for (int64_t p = from; p < tail; p++)
-            if (search_fold(bytes[p]) == want) return p;
+            if (fold_table.folded[bytes[p]] == want) return p;
         return -1;
     }
     *length = series_remaining(v);
@@ -121,20 +134,6 @@ int64_t parse_find_literal(const ParseState* st, const Value& v, int64_t from, i
 
 // ---- repeated literals ----------------------------------------------------------------------
 
-// Letter folding as search_fold does it, as a table read inline in the loops below.
-struct FoldTable {
-    uint8_t folded[256];
-};
-
-static const FoldTable& fold_table() {
-    static const FoldTable table = [] {
-        FoldTable t{};
-        for (int c = 0; c < 256; c++) t.folded[c] = search_fold(static_cast<uint8_t>(c));
-        return t;
-    }();
-    return table;
-}
-
 // A repetition over text whose literal is `width` (at least 1) bytes wide, `matches(at)`
 // telling whether it matches at `at`: one tight loop instead of one literal match per
 // repetition. It keeps the repetition's rules: whitespace is skipped before each repetition
@@ -145,7 +144,12 @@ static int64_t repeat_in_text(ParseState* st, int64_t width, bool once, Matches 
     int64_t tail = parse_tail(st);
     int64_t pos = st->pos;
     int64_t count = 0;
-    if (st->flags & PARSE_NO_SKIP) {
+    if ((st->flags & PARSE_NO_SKIP) && width == 1) {
+        int64_t limit = once && tail > pos ? pos + 1 : tail;
+        int64_t start = pos;
+        while (pos < limit && matches(bytes + pos)) pos++;
+        count = pos - start;
+    } else if (st->flags & PARSE_NO_SKIP) {
         while (tail - pos >= width && matches(bytes + pos)) {
             pos += width;
             count++;
@@ -200,7 +204,7 @@ int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
         case TYPE_CHAR: {
             uint8_t want = v.ch;
             if (case_sensitive) return repeat_in_text(st, 1, once, [want](const uint8_t* at) { return *at == want; });
-            const uint8_t* folded = fold_table().folded;
+            const uint8_t* folded = fold_table.folded;
             uint8_t folded_want = folded[want];
             return repeat_in_text(st, 1, once,
                                   [folded, folded_want](const uint8_t* at) { return folded[*at] == folded_want; });
