@@ -69,10 +69,11 @@ Context* word_context(const Value& word) { return word.word.binding ? word.word.
 
 // What a rule word that is not a keyword stands for: a block (a nested rule block), or the
 // literal to match. Bitsets, chars, strings, words, lit-words and datatypes are matched as they
-// are; a word with no value, or with any other value, is matched as itself.
-Value rule_word_target(const Value& word) {
+// are; a word with no value, or with any other value, is matched as itself. The answer points
+// into the word's context or at the word: it is read before anything can run a paren.
+const Value* rule_word_target(const Value& word) {
     const Value* slot = ctx_resolve(word_context(word), word.word.sym);
-    if (!slot) return word;
+    if (!slot) return &word;
     switch (slot->type) {
         case TYPE_BLOCK:
         case TYPE_BITSET:
@@ -80,8 +81,8 @@ Value rule_word_target(const Value& word) {
         case TYPE_STRING:
         case TYPE_WORD:
         case TYPE_LIT_WORD:
-        case TYPE_DATATYPE: return *slot;
-        default: return word;
+        case TYPE_DATATYPE: return slot;
+        default: return &word;
     }
 }
 
@@ -96,22 +97,23 @@ void set_rule_word(ParseState* st, const Value& word, const Value& v) {
     ctx_put(c, word.word.sym, v);
 }
 
-// Whether the rule item at k is matched as one literal, and which: any item but a count, a
-// block, a set-word, a paren, a keyword, or a word that stands for a block. Reading it runs no
-// script code.
-bool item_literal(const Series* rules, uint32_t k, Value* literal) {
-    if (k >= rules->length) return false;
+// The literal the rule item at k is matched as, or null when it is a count, a block, a
+// set-word, a paren, a keyword, or a word that stands for a block. Reading it runs no script
+// code; the answer points into the rules or a context, so it is used before anything runs.
+const Value* item_literal(const Series* rules, uint32_t k) {
+    if (k >= rules->length) return nullptr;
     const Value& r = rules->cells[k];
     switch (r.type) {
         case TYPE_INTEGER:
         case TYPE_BLOCK:
         case TYPE_SET_WORD:
-        case TYPE_PAREN: return false;
-        case TYPE_WORD:
-            if (keyword_of(r) != NOT_A_KEYWORD) return false;
-            *literal = rule_word_target(r);
-            return literal->type != TYPE_BLOCK;
-        default: *literal = r; return true;
+        case TYPE_PAREN: return nullptr;
+        case TYPE_WORD: {
+            if (keyword_of(r) != NOT_A_KEYWORD) return nullptr;
+            const Value* target = rule_word_target(r);
+            return target->type != TYPE_BLOCK ? target : nullptr;
+        }
+        default: return &r;
     }
 }
 
@@ -207,12 +209,10 @@ static bool parse_count(ParseState* st, const Series* rules, uint32_t* rpos, int
 // repetition that consumes nothing.
 static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
     uint32_t item = *rpos;
-    Value literal;
-    bool is_literal = item_literal(rules, item, &literal);
-    if (is_literal) {
+    if (const Value* literal = item_literal(rules, item)) {
         // Matching the literal directly is what the item would do: nothing runs between
         // repetitions that could change what a rule word stands for.
-        int64_t count = parse_match_repeated(st, literal, kw == KW_OPT);
+        int64_t count = parse_match_repeated(st, *literal, kw == KW_OPT);
         *rpos = count > 0 ? item + 1 : skip_rule_item(rules, item);
         return kw != KW_SOME || count > 0;
     }
@@ -240,10 +240,9 @@ static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Ke
 static bool parse_search(ParseState* st, const Series* rules, uint32_t* rpos, bool thru) {
     uint32_t item = *rpos;
     int64_t entry = st->pos;
-    Value literal;
-    if (item_literal(rules, item, &literal)) {
+    if (const Value* literal = item_literal(rules, item)) {
         int64_t length = 0;
-        int64_t at = parse_find_literal(st, literal, entry, &length);
+        int64_t at = parse_find_literal(st, *literal, entry, &length);
         if (at >= 0) {
             *rpos = item + 1;
             st->pos = thru ? at + length : at;
@@ -358,9 +357,9 @@ static bool run_item(ParseState* st, const Series* rules, uint32_t* rpos) {
         case TYPE_WORD: {
             Keyword kw = keyword_of(r);
             if (kw != NOT_A_KEYWORD) return parse_keyword(st, rules, rpos, kw);
-            Value target = rule_word_target(r);
-            if (target.type == TYPE_BLOCK) return parse_rules(st, target.series);
-            return parse_match_value(st, target);
+            const Value* target = rule_word_target(r);
+            if (target->type == TYPE_BLOCK) return parse_rules(st, target->series);
+            return parse_match_value(st, *target);
         }
         default: return parse_match_value(st, r);  // literals, get-words, lit-words, datatypes
     }
