@@ -213,12 +213,13 @@ int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
             int64_t n = series_remaining(v);
             if (n == 0) break;
             const uint8_t* text = v.series->bytes + v.index;
-            return repeat_in_text(st, n, once,
-                                  [text, n, case_sensitive](const uint8_t* at) { return same_bytes(at, text, n, case_sensitive); });
+            return repeat_in_text(st, n, once, [text, n, case_sensitive](const uint8_t* at) {
+                return same_bytes(at, text, n, case_sensitive);
+            });
         }
         case TYPE_DATATYPE:
-            if (datatype_matches_char(v.datatype)) return repeat_in_text(st, 1, once, [](const uint8_t*) { return true; });
-            break;
+            if (!datatype_matches_char(v.datatype)) break;
+            return repeat_in_text(st, 1, once, [](const uint8_t*) { return true; });
         default: break;
     }
     return repeat_each(st, v, once);
