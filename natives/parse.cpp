@@ -6,9 +6,10 @@
 // 1. All state lives in the ParseState of the call and in locals, so a paren may call parse
 //    again. Input and rule positions are the only things that move; matching never changes the
 //    input or the rule block.
-// 2. Parens run script code, which may change the input, the rule block or any word. So rule
-//    cells are copied out before use and every index is checked against the current length;
-//    no Value* into the input or the rules is held across a rule item.
+// 2. Parens run script code, which may change the input, the rule block or any word. So every
+//    index is checked against the current length, and a rule cell is read in place only until
+//    the next thing that can run a paren: no reference into the input or the rules is held
+//    across a rule item, and what must outlive one is copied out.
 // 3. Rule blocks are always read from their first element, whatever their index.
 // 4. Rule items run inside one another at most LIMIT_PARSE_DEPTH deep; past that the parse
 //    raises stack-overflow, so a grammar that recurses without consuming input ends with an
@@ -38,31 +39,29 @@ const char* const keyword_names[KW_COUNT] = {"end", "none", "skip", "some", "any
                                              "thru", "copy", "set", "not", "and", "into"};
 constexpr uint32_t LONGEST_KEYWORD = 4;
 
-// Interned once: a spelling has one symbol, so comparing symbols compares exact spellings.
+// Interned by the first parse: a spelling has one symbol, so comparing symbols compares exact
+// spellings. Rule items read these directly, as they are looked at for every item visited.
 struct RuleNames {
     Symbol* keyword[KW_COUNT];
     Symbol* bar;  // "|", between alternatives
 };
 
-const RuleNames& rule_names() {
-    static const RuleNames names = [] {
-        RuleNames n{};
-        for (int i = 0; i < KW_COUNT; i++) n.keyword[i] = intern(keyword_names[i]);
-        n.bar = intern("|");
-        return n;
-    }();
-    return names;
+RuleNames rule_names;
+
+void intern_rule_names() {
+    if (rule_names.bar) return;
+    for (int i = 0; i < KW_COUNT; i++) rule_names.keyword[i] = intern(keyword_names[i]);
+    rule_names.bar = intern("|");
 }
 
 Keyword keyword_of(const Value& v) {
     if (v.type != TYPE_WORD || v.word.sym->length > LONGEST_KEYWORD) return NOT_A_KEYWORD;
-    const RuleNames& names = rule_names();
     for (int i = 0; i < KW_COUNT; i++)
-        if (names.keyword[i] == v.word.sym) return static_cast<Keyword>(i);
+        if (rule_names.keyword[i] == v.word.sym) return static_cast<Keyword>(i);
     return NOT_A_KEYWORD;
 }
 
-bool is_bar(const Value& v) { return v.type == TYPE_WORD && v.word.sym == rule_names().bar; }
+bool is_bar(const Value& v) { return v.type == TYPE_WORD && v.word.sym == rule_names.bar; }
 
 // ---- words ------------------------------------------------------------------------------------
 
@@ -70,10 +69,11 @@ Context* word_context(const Value& word) { return word.word.binding ? word.word.
 
 // What a rule word that is not a keyword stands for: a block (a nested rule block), or the
 // literal to match. Bitsets, chars, strings, words, lit-words and datatypes are matched as they
-// are; a word with no value, or with any other value, is matched as itself.
-Value rule_word_target(const Value& word) {
+// are; a word with no value, or with any other value, is matched as itself. The answer points
+// into the word's context or at the word: it is read before anything can run a paren.
+const Value* rule_word_target(const Value& word) {
     const Value* slot = ctx_resolve(word_context(word), word.word.sym);
-    if (!slot) return word;
+    if (!slot) return &word;
     switch (slot->type) {
         case TYPE_BLOCK:
         case TYPE_BITSET:
@@ -81,8 +81,8 @@ Value rule_word_target(const Value& word) {
         case TYPE_STRING:
         case TYPE_WORD:
         case TYPE_LIT_WORD:
-        case TYPE_DATATYPE: return *slot;
-        default: return word;
+        case TYPE_DATATYPE: return slot;
+        default: return &word;
     }
 }
 
@@ -97,22 +97,23 @@ void set_rule_word(ParseState* st, const Value& word, const Value& v) {
     ctx_put(c, word.word.sym, v);
 }
 
-// Whether the rule item at k is matched as one literal, and which: any item but a count, a
-// block, a set-word, a paren, a keyword, or a word that stands for a block. Reading it runs no
-// script code.
-bool item_literal(const Series* rules, uint32_t k, Value* literal) {
-    if (k >= rules->length) return false;
-    Value r = rules->cells[k];
+// The literal the rule item at k is matched as, or null when it is a count, a block, a
+// set-word, a paren, a keyword, or a word that stands for a block. Reading it runs no script
+// code; the answer points into the rules or a context, so it is used before anything runs.
+const Value* item_literal(const Series* rules, uint32_t k) {
+    if (k >= rules->length) return nullptr;
+    const Value& r = rules->cells[k];
     switch (r.type) {
         case TYPE_INTEGER:
         case TYPE_BLOCK:
         case TYPE_SET_WORD:
-        case TYPE_PAREN: return false;
-        case TYPE_WORD:
-            if (keyword_of(r) != NOT_A_KEYWORD) return false;
-            *literal = rule_word_target(r);
-            return literal->type != TYPE_BLOCK;
-        default: *literal = r; return true;
+        case TYPE_PAREN: return nullptr;
+        case TYPE_WORD: {
+            if (keyword_of(r) != NOT_A_KEYWORD) return nullptr;
+            const Value* target = rule_word_target(r);
+            return target->type != TYPE_BLOCK ? target : nullptr;
+        }
+        default: return &r;
     }
 }
 
@@ -121,7 +122,7 @@ bool item_literal(const Series* rules, uint32_t k, Value* literal) {
 // with their target word too.
 uint32_t skip_rule_item(const Series* rules, uint32_t k) {
     while (k < rules->length) {
-        Value r = rules->cells[k];
+        const Value& r = rules->cells[k];
         if (r.type == TYPE_INTEGER) {
             k++;
             continue;
@@ -208,24 +209,20 @@ static bool parse_count(ParseState* st, const Series* rules, uint32_t* rpos, int
 // repetition that consumes nothing.
 static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
     uint32_t item = *rpos;
-    Value literal;
-    bool is_literal = item_literal(rules, item, &literal);
+    if (const Value* literal = item_literal(rules, item)) {
+        // Matching the literal directly is what the item would do: nothing runs between
+        // repetitions that could change what a rule word stands for.
+        int64_t count = parse_match_repeated(st, *literal, kw == KW_OPT);
+        *rpos = count > 0 ? item + 1 : skip_rule_item(rules, item);
+        return kw != KW_SOME || count > 0;
+    }
     int64_t count = 0;
     int64_t last = st->pos;
     uint32_t after = item;
     for (;;) {
         *rpos = item;
         parse_skip_space(st);
-        bool matched;
-        if (is_literal) {
-            // Matching the literal directly is what the item would do: nothing runs between
-            // repetitions that could change what a rule word stands for.
-            *rpos = item + 1;
-            matched = parse_match_value(st, literal);
-        } else {
-            matched = parse_item(st, rules, rpos);
-        }
-        if (!matched) {
+        if (!parse_item(st, rules, rpos)) {
             st->pos = last;
             break;
         }
@@ -243,10 +240,9 @@ static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Ke
 static bool parse_search(ParseState* st, const Series* rules, uint32_t* rpos, bool thru) {
     uint32_t item = *rpos;
     int64_t entry = st->pos;
-    Value literal;
-    if (item_literal(rules, item, &literal)) {
+    if (const Value* literal = item_literal(rules, item)) {
         int64_t length = 0;
-        int64_t at = parse_find_literal(st, literal, entry, &length);
+        int64_t at = parse_find_literal(st, *literal, entry, &length);
         if (at >= 0) {
             *rpos = item + 1;
             st->pos = thru ? at + length : at;
@@ -346,22 +342,24 @@ static bool parse_keyword(ParseState* st, const Series* rules, uint32_t* rpos, K
 static bool run_item(ParseState* st, const Series* rules, uint32_t* rpos) {
     uint32_t i = *rpos;
     if (i >= rules->length) return false;
-    Value r = rules->cells[i];
+    const Value& r = rules->cells[i];
     *rpos = i + 1;
     switch (r.type) {
         case TYPE_INTEGER: return parse_count(st, rules, rpos, r.integer);
         case TYPE_BLOCK: return parse_rules(st, r.series);
         case TYPE_SET_WORD: set_rule_word(st, r, input_at(st, st->pos)); return true;
-        case TYPE_PAREN:
+        case TYPE_PAREN: {
+            Value body = r;
             st->effects++;
-            do_block(r, g.chain);
+            do_block(body, g.chain);
             return true;
+        }
         case TYPE_WORD: {
             Keyword kw = keyword_of(r);
             if (kw != NOT_A_KEYWORD) return parse_keyword(st, rules, rpos, kw);
-            Value target = rule_word_target(r);
-            if (target.type == TYPE_BLOCK) return parse_rules(st, target.series);
-            return parse_match_value(st, target);
+            const Value* target = rule_word_target(r);
+            if (target->type == TYPE_BLOCK) return parse_rules(st, target->series);
+            return parse_match_value(st, *target);
         }
         default: return parse_match_value(st, r);  // literals, get-words, lit-words, datatypes
     }
@@ -434,6 +432,7 @@ void n_parse(Value* result, Value* args, int count) {
         return;
     }
     if (rules.type != TYPE_BLOCK) return;
+    intern_rule_names();
     ParseState st{};
     st.input = input;
     st.chars = input.type != TYPE_BLOCK;

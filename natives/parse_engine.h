@@ -42,11 +42,22 @@ inline int64_t parse_tail(const ParseState* st) {
 }
 
 // Advances over tab, line feed, carriage return and space in string and binary input, unless
-// whitespace skipping is off.
-void parse_skip_space(ParseState* st);
+// whitespace skipping is off. It runs before every rule item, so the test whether there is
+// anything to skip is made inline.
+void parse_skip_space_text(ParseState* st);
+inline void parse_skip_space(ParseState* st) {
+    if (st->chars && !(st->flags & PARSE_NO_SKIP)) parse_skip_space_text(st);
+}
 
 // Matches one literal against the input at its position and advances past what matched.
 bool parse_match_value(ParseState* st, const Value& v);
+
+// some, any and opt over one literal: matches it again and again from the input position
+// (once at most when `once`), each time after skipping whitespace, and returns how many times
+// it matched. The position ends after the last match, or stays where it was when none did.
+// Nothing runs between repetitions that could change the literal or the input, so text is
+// matched in one loop rather than one literal match at a time.
+int64_t parse_match_repeated(ParseState* st, const Value& v, bool once);
 
 // The first position at or after `from` where the literal matches in string or binary input,
 // searched without running the rule engine; *length gets the characters it covers. Returns -1

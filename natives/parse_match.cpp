@@ -1,6 +1,6 @@
 // Matching one literal of a grammar against the input: characters in strings and binaries,
-// values in blocks and parens. Also the whitespace skipping between items and the direct
-// search that `to` and `thru` use for plain character literals.
+// values in blocks and parens, once or repeated. Also the whitespace skipping between items
+// and the direct search that `to` and `thru` use for plain character literals.
 #include <cstring>
 
 #include "core/intern.h"
@@ -9,25 +9,36 @@
 #include "natives/parse_engine.h"
 #include "natives/search.h"
 
-void parse_skip_space(ParseState* st) {
-    if ((st->flags & PARSE_NO_SKIP) || !st->chars) return;
+static bool is_skipped_space(uint8_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+void parse_skip_space_text(ParseState* st) {
     const uint8_t* bytes = st->input.series->bytes + st->input.index;
     int64_t tail = parse_tail(st);
-    while (st->pos < tail) {
-        uint8_t c = bytes[st->pos];
-        if (c != '\t' && c != '\n' && c != '\r' && c != ' ') break;
-        st->pos++;
-    }
+    while (st->pos < tail && is_skipped_space(bytes[st->pos])) st->pos++;
 }
 
+// Letter folding as search_fold does it, as a table the loops below read inline. search_fold
+// depends on nothing else, so the table is filled before the program starts.
+struct FoldTable {
+    uint8_t folded[256];
+};
+
+static FoldTable make_fold_table() {
+    FoldTable t{};
+    for (int c = 0; c < 256; c++) t.folded[c] = search_fold(static_cast<uint8_t>(c));
+    return t;
+}
+
+static const FoldTable fold_table = make_fold_table();
+
 static bool same_char(uint8_t a, uint8_t b, bool case_sensitive) {
-    return case_sensitive ? a == b : search_fold(a) == search_fold(b);
+    return case_sensitive ? a == b : fold_table.folded[a] == fold_table.folded[b];
 }
 
 static bool same_bytes(const uint8_t* a, const uint8_t* b, int64_t n, bool case_sensitive) {
     if (case_sensitive) return memcmp(a, b, static_cast<size_t>(n)) == 0;
     for (int64_t i = 0; i < n; i++)
-        if (search_fold(a[i]) != search_fold(b[i])) return false;
+        if (fold_table.folded[a[i]] != fold_table.folded[b[i]]) return false;
     return true;
 }
 
@@ -109,9 +120,9 @@ int64_t parse_find_literal(const ParseState* st, const Value& v, int64_t from, i
         return hit ? static_cast<const uint8_t*>(hit) - bytes : -1;
     }
     if (v.type == TYPE_CHAR) {
-        uint8_t want = search_fold(v.ch);
+        uint8_t want = fold_table.folded[v.ch];
         for (int64_t p = from; p < tail; p++)
-            if (search_fold(bytes[p]) == want) return p;
+            if (fold_table.folded[bytes[p]] == want) return p;
         return -1;
     }
     *length = series_remaining(v);
@@ -119,4 +130,97 @@ int64_t parse_find_literal(const ParseState* st, const Value& v, int64_t from, i
     int64_t found = search_bytes(bytes + from, static_cast<uint32_t>(tail - from), v.series->bytes + v.index,
                                  static_cast<uint32_t>(*length), !case_sensitive, false);
     return found < 0 ? -1 : from + found;
+}
+
+// ---- repeated literals ----------------------------------------------------------------------
+
+// A repetition over text whose literal is `width` (at least 1) bytes wide, `matches(at)`
+// telling whether it matches at `at`: one tight loop instead of one literal match per
+// repetition. It keeps the repetition's rules: whitespace is skipped before each repetition
+// unless /all, and given back when the literal then fails; the tail fails every literal.
+template <typename Matches>
+static int64_t repeat_in_text(ParseState* st, int64_t width, bool once, Matches matches) {
+    const uint8_t* bytes = st->input.series->bytes + st->input.index;
+    int64_t tail = parse_tail(st);
+    int64_t pos = st->pos;
+    int64_t count = 0;
+    if ((st->flags & PARSE_NO_SKIP) && width == 1) {
+        int64_t limit = once && tail > pos ? pos + 1 : tail;
+        int64_t start = pos;
+        while (pos < limit && matches(bytes + pos)) pos++;
+        count = pos - start;
+    } else if (st->flags & PARSE_NO_SKIP) {
+        while (tail - pos >= width && matches(bytes + pos)) {
+            pos += width;
+            count++;
+            if (once) break;
+        }
+    } else {
+        for (;;) {
+            int64_t at = pos;
+            while (at < tail && is_skipped_space(bytes[at])) at++;
+            if (tail - at < width || !matches(bytes + at)) break;
+            pos = at + width;
+            count++;
+            if (once) break;
+        }
+    }
+    st->pos = pos;
+    return count;
+}
+
+// The same repetition for any literal and input, one parse_match_value per repetition. A
+// repetition that consumed nothing (an empty string) ends it, as it would repeat forever.
+static int64_t repeat_each(ParseState* st, const Value& v, bool once) {
+    int64_t count = 0;
+    int64_t last = st->pos;
+    for (;;) {
+        parse_skip_space(st);
+        if (!parse_match_value(st, v)) {
+            st->pos = last;
+            return count;
+        }
+        count++;
+        if (once || st->pos == last) return count;
+        last = st->pos;
+    }
+}
+
+int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
+    if (!st->chars) return repeat_each(st, v, once);
+    bool case_sensitive = st->flags & PARSE_CASE;
+    switch (v.type) {
+        case TYPE_BITSET: {
+            // A bitset series shorter than the 256 bits leaves the codes past its end out, as
+            // bitset_has does: it is read through a zero-padded copy.
+            const uint8_t* bits = v.series->bytes;
+            uint8_t padded[BITSET_BYTES] = {};
+            if (v.series->length < BITSET_BYTES) {
+                memcpy(padded, bits, v.series->length);
+                bits = padded;
+            }
+            return repeat_in_text(st, 1, once, [bits](const uint8_t* at) { return (bits[*at >> 3] >> (*at & 7)) & 1; });
+        }
+        case TYPE_CHAR: {
+            uint8_t want = v.ch;
+            if (case_sensitive) return repeat_in_text(st, 1, once, [want](const uint8_t* at) { return *at == want; });
+            const uint8_t* folded = fold_table.folded;
+            uint8_t folded_want = folded[want];
+            return repeat_in_text(st, 1, once,
+                                  [folded, folded_want](const uint8_t* at) { return folded[*at] == folded_want; });
+        }
+        case TYPE_STRING: {
+            int64_t n = series_remaining(v);
+            if (n == 0) break;
+            const uint8_t* text = v.series->bytes + v.index;
+            return repeat_in_text(st, n, once, [text, n, case_sensitive](const uint8_t* at) {
+                return same_bytes(at, text, n, case_sensitive);
+            });
+        }
+        case TYPE_DATATYPE:
+            if (!datatype_matches_char(v.datatype)) break;
+            return repeat_in_text(st, 1, once, [](const uint8_t*) { return true; });
+        default: break;
+    }
+    return repeat_each(st, v, once);
 }
