@@ -30,7 +30,7 @@ struct Function {
     bool is_routine;       // routines of external libraries
     int32_t native_index;  // row of the native table, or -1
     NativeRoutine routine; // natives: the row's routine, cached for the call
-    uint8_t integer_op;    // natives: the routine's IntegerOp (natives/arith.h), for operators on integers
+    uint8_t integer_op;    // natives of two plain arguments: the routine's IntegerOp (natives/arith.h)
     void* routine_record;  // routines: the routine record
 
     uint16_t arg_count;         // plain arguments

@@ -177,8 +177,8 @@ enum { INLINE_ARGS = 8 };
         Function* op = slot->func;
         (*pos)++;
         Value right = *pos < s->length ? evaluate_at(s, pos) : make_unset();
-        if (op->integer_op && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER && op->arg_count == 2 &&
-            op->ref_count == 0 && arith_integer_applies(op->integer_op, right.integer)) {
+        if (op->integer_op && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER &&
+            arith_integer_applies(op->integer_op, right.integer)) {
             left = arith_integer_apply(op->integer_op, left.integer, right.integer);
         } else {
             left = call_operator(op, left, right);

@@ -823,5 +823,6 @@ void native_not_built(Value* result, Value* args, int count) {
 
 void native_set_routine(Function* f, NativeRoutine routine) {
     f->routine = routine ? routine : native_not_built;
-    f->integer_op = arith_integer_op(f->routine);
+    // Only a record taking exactly two plain arguments is applied to integers by the evaluator.
+    f->integer_op = f->arg_count == 2 && f->ref_count == 0 ? arith_integer_op(f->routine) : 0;
 }
