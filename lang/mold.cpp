@@ -598,12 +598,16 @@ Value mold_to_string(const Value& v, bool mold) {
     return make_series(TYPE_STRING, s);
 }
 
-std::string mold_text(const Value& v, bool mold) {
+static std::string text_of_value(const Value& v, bool mold, bool lenient) {
     Series* s = series_new(KIND_TEXT, 32);
-    writer_reset(true);
+    writer_reset(lenient);
     write_value(s, v, mold);
     return std::string(series_text(s), s->length);
 }
+
+std::string mold_text(const Value& v, bool mold) { return text_of_value(v, mold, true); }
+
+std::string mold_data_text(const Value& v, bool mold) { return text_of_value(v, mold, false); }
 
 // ---- natives ----------------------------------------------------------------------------
 

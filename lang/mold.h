@@ -9,8 +9,12 @@
 void mold_into(Series* out, const Value& v, bool mold);
 // A new string! value (initial capacity 32) holding the text of v.
 Value mold_to_string(const Value& v, bool mold);
-// The text of v as a C++ string (for diagnostics and error messages).
+// The text of v as a C++ string for diagnostics and error messages: nesting past the limit is
+// elided, never raised.
 std::string mold_text(const Value& v, bool mold);
+// The text of v as a C++ string for data (written to a file, a port or a string): nesting past
+// the limit raises stack-overflow, as the mold and form natives do.
+std::string mold_data_text(const Value& v, bool mold);
 
 // natives
 void n_print(Value* result, Value* args, int count);

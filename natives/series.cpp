@@ -85,10 +85,10 @@ std::string series_text_of(const Value& v) {
         uint32_t n = series_remaining(v);
         return n ? std::string(series_text(v.series, v.index), n) : std::string();
     }
-    if (v.type != TYPE_BLOCK) return mold_text(v, false);
+    if (v.type != TYPE_BLOCK) return mold_data_text(v, false);
     std::string text;
     Series* s = v.series;
-    for (uint32_t i = v.index; i < s->length; i++) text += mold_text(s->cells[i], false);
+    for (uint32_t i = v.index; i < s->length; i++) text += mold_data_text(s->cells[i], false);
     return text;
 }
 
@@ -104,7 +104,7 @@ std::string series_bytes_of(const Value& v) {
         return std::string(reinterpret_cast<const char*>(v.series->bytes + from), series_remaining(v));
     }
     case TYPE_CHAR: return std::string(1, static_cast<char>(v.ch));
-    default: return mold_text(v, false);
+    default: return mold_data_text(v, false);
     }
 }
 

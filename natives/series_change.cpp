@@ -121,7 +121,7 @@ void n_append(Value* result, Value* args, int count) {
     } else if (is_any_string(target.type) && value.type == TYPE_STRING) {
         insert_formed(target.series, target.series->length, value, 1, "append");
     } else if (is_any_string(target.type)) {
-        std::string text = mold_text(value, false);
+        std::string text = mold_data_text(value, false);
         insert_repeated(target.series, target.series->length, text.data(), static_cast<uint32_t>(text.size()), 1,
                         "append");
     }

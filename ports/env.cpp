@@ -7,19 +7,19 @@
 #include "natives/series.h"
 
 void n_get_env(Value* result, Value* args, int count) {
-    const char* value = getenv(mold_text(series_arg(args, count, 0), false).c_str());
+    const char* value = getenv(mold_data_text(series_arg(args, count, 0), false).c_str());
     *result = value ? make_string(value) : make_none();
 }
 
 // set-env: var value. A none value removes the variable.
 void n_set_env(Value* result, Value* args, int count) {
-    std::string name = mold_text(series_arg(args, count, 0), false);
+    std::string name = mold_data_text(series_arg(args, count, 0), false);
     const Value& value = series_arg(args, count, 1);
     if (!name.empty() && name.find('=') == std::string::npos) {
         if (value.type == TYPE_NONE) {
             unsetenv(name.c_str());
         } else {
-            setenv(name.c_str(), mold_text(value, false).c_str(), 1);
+            setenv(name.c_str(), mold_data_text(value, false).c_str(), 1);
         }
     }
     *result = make_none();

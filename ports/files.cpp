@@ -90,24 +90,25 @@ Value files_read(const Value& source, int64_t part, bool binary, bool lines) {
 // ---- write ------------------------------------------------------------------------------------
 
 bool files_write(const Value& destination, const Value& value, int64_t part, bool append, bool lines) {
-    std::string path = files_local_path(destination);
-    FILE* f = fopen(path.c_str(), append ? "ab" : "wb");
-    if (!f) return false;
+    // The bytes are made before the file is opened: making them can raise (a structure nested
+    // too deeply to mold), and opening for writing empties the file.
     std::string bytes;
     if (lines && value.type == TYPE_BLOCK) {
         for (uint32_t i = value.index; i < value.series->length; i++) {
-            bytes += mold_text(value.series->cells[i], false);
+            bytes += mold_data_text(value.series->cells[i], false);
             bytes += '\n';
         }
     } else if (lines) {
-        bytes = mold_text(value, false) + "\n";
+        bytes = mold_data_text(value, false) + "\n";
     } else if (value.type == TYPE_STRING || value.type == TYPE_BINARY) {
         uint32_t n = series_remaining(value);
         if (part >= 0 && part < n) n = static_cast<uint32_t>(part);
         bytes.assign(series_text(value.series, value.index), n);
     } else {
-        bytes = mold_text(value, true);
+        bytes = mold_data_text(value, true);
     }
+    FILE* f = fopen(files_local_path(destination).c_str(), append ? "ab" : "wb");
+    if (!f) return false;
     bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && written;
 }

@@ -162,7 +162,7 @@ std::string port_value_bytes(const Value& v, bool lines) {
     } else if (is_any_string(v.type) || v.type == TYPE_BINARY) {
         bytes = port_text(v);
     } else {
-        bytes = mold_text(v, true);
+        bytes = mold_data_text(v, true);
     }
     if (lines && (bytes.empty() || bytes.back() != '\n')) bytes += "\r\n";
     return bytes;

@@ -59,6 +59,9 @@ CASES = [
     ({}, 'write %w.txt [a "b" 3]', [], {"w.txt": b'[a "b" 3]'}),
     ({}, 'write %w.txt "a^M^/b"', [], {"w.txt": b"a\r\nb"}),
     ({"w.txt": b"old contents"}, 'write %w.txt "new"', [], {"w.txt": b"new"}),
+    # a value nested too deeply to mold raises, as mold does, before the file is opened
+    ({"w.txt": b"old contents"}, 'b: [] loop 20000 [b: reduce [b]] e: disarm try [write %w.txt b] probe e/id',
+     ['stack-overflow'], {"w.txt": b"old contents"}),
     ({"w.txt": b"ab"}, 'write/append %w.txt "cd" write/append %w.txt 5', [], {"w.txt": b"abcd5"}),
     ({}, 'write/lines %w.txt ["a" "b" "c"]', [], {"w.txt": b"a\nb\nc\n"}),
     ({}, 'write/lines %w.txt next [1 "two" three]', [], {"w.txt": b"two\nthree\n"}),
