@@ -134,17 +134,10 @@ enum { INLINE_ARGS = 8 };
 [[gnu::noinline]] static Value evaluate_cell(Series* s, uint32_t* pos) {
     const Value cell = s->cells[*pos - 1];
     switch (cell.type) {
-        case TYPE_GET_WORD: return word_value(cell);
-        case TYPE_LIT_WORD: {
-            Value word = cell;
-            word.type = TYPE_WORD;
-            return word;
-        }
-        case TYPE_PAREN: return do_series(cell.series, cell.index, g.chain);
         case TYPE_PATH: return path_evaluate(cell, s, pos);
         case TYPE_SET_PATH: return path_set(cell, s, pos);
         case TYPE_GET_PATH: return path_get(cell);
-        default: return cell;
+        default: return simple_evaluate(cell);  // get-words, lit-words and parens
     }
 }
 
