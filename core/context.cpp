@@ -62,15 +62,6 @@ uint32_t ctx_append(Context* c, Symbol* name, const Value& v) {
     return slot;
 }
 
-uint32_t ctx_put(Context* c, Symbol* name, const Value& v) {
-    int32_t slot = ctx_find(c, name);
-    if (slot >= 0) {
-        ctx_store(&c->values[slot], name, v);
-        return static_cast<uint32_t>(slot);
-    }
-    return ctx_append(c, name, v);
-}
-
 void ctx_truncate(Context* c, uint32_t n) {
     if (n >= c->count) return;
     // Frames are never indexed, so only the slots need clearing; name_bits may keep bits of

@@ -48,7 +48,12 @@ inline int32_t ctx_find(const Context* c, const Symbol* name) {
 // Adds a slot at the end without looking for an existing one; returns its index.
 uint32_t ctx_append(Context* c, Symbol* name, const Value& v);
 // Overwrites the newest slot of name, or appends one.
-uint32_t ctx_put(Context* c, Symbol* name, const Value& v);
+inline uint32_t ctx_put(Context* c, Symbol* name, const Value& v) {
+    int32_t slot = ctx_find(c, name);
+    if (slot < 0) return ctx_append(c, name, v);
+    ctx_store(&c->values[slot], name, v);
+    return static_cast<uint32_t>(slot);
+}
 // Finds name in start, then its parents; returns the slot's cell and its context, or null.
 // The cell pointer is valid only until the context grows.
 inline Value* ctx_resolve(Context* start, const Symbol* name, Context** found_in = nullptr) {

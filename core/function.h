@@ -50,7 +50,16 @@ struct Function {
     int32_t* cell_slot;         // functions: frame slot that receives each argument cell
     ShortcutRoutine shortcut;   // functions: a native shortcut (lang/shortcut.cpp), or null
     const void* shortcut_guard; // what the shortcut checks before it runs
+    bool body_handed_out;       // the body was run or given to script code since the shortcut
+                                //   was attached, so script code may have changed its cells
 };
+
+// The body of a function for script code to hold: from then on the body may change under
+// the function, which its shortcut (if any) has to check.
+inline Value function_body_handed_out(Function* f) {
+    f->body_handed_out = true;
+    return f->body;
+}
 
 // Parses a spec block from its index into the record's argument lists and cell layout.
 void function_parse_spec(Function* f, const Value& spec);

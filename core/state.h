@@ -1,6 +1,8 @@
 // All interpreter state in one record. There is one interpreter thread and nothing is locked.
 #pragma once
 
+#include <cstdint>
+
 #include "core/error.h"
 #include "core/limits.h"
 #include "core/value.h"
@@ -34,7 +36,7 @@ struct State {
     bool loop_limit_read;     //   whether it has been read
     bool settrace;            // Z2_SETTRACE is set
     bool trace_errors;        // Z2_TRACE is set
-    char* stack_base;         // machine stack at the interpreter's start, for the depth check
+    uintptr_t stack_limit;    // deepest machine stack address calls may reach, or 0 (no check)
     Value collect_target;     // block that `keep` appends to inside `collect`; collect restores it
     RunningCall* calls;       // running script-function calls, innermost last (collected memory)
     int call_depth;           //   entries in use; a call restores it on return, traps on errors
@@ -50,6 +52,7 @@ inline long loop_limit() { return g.loop_limit_read ? g.loop_limit : loop_limit_
 [[noreturn]] void raise_stack_overflow();
 // Raises stack-overflow when the machine stack used since start-up nears its limit.
 inline void check_stack() {
-    const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    if (g.stack_base && g.stack_base - here > LIMIT_STACK_BYTES) raise_stack_overflow();
+    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < g.stack_limit) raise_stack_overflow();
 }
+// Sets the depth check's limit from the machine stack at the interpreter's start.
+inline void set_stack_base(const char* base) { g.stack_limit = reinterpret_cast<uintptr_t>(base) - LIMIT_STACK_BYTES; }

@@ -150,8 +150,10 @@ enum { SMALL_CELLS = 8 };
 
 // The frame's values are saved on the machine stack and put back after the body; arguments
 // go straight into their slots.
-static Value invoke_function(Function* f, Value* args, int count) {
+Value call_function(Function* f, Value* args, int count) {
     check_stack();
+    // Running the body hands its blocks to whatever its words name now.
+    if (f->shortcut) f->body_handed_out = true;
     Context* frame = f->frame;
     uint32_t saved_count = frame->count;
     Value small[SMALL_CELLS];
@@ -186,7 +188,7 @@ static Value invoke(Function* f, Value* args, int count) {
         Value result;
         if (f->shortcut(f, &result, args, count)) return result;
     }
-    return invoke_function(f, args, count);
+    return call_function(f, args, count);
 }
 
 Value call_invoke(Function* f, Value* args, int count) { return invoke(f, args, count); }

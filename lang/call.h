@@ -28,6 +28,8 @@ Value call_gather_one(uint8_t kind, Series* s, uint32_t* pos);
 // Calls f with argument cells gathered by the caller: count cells, and one more cell of none
 // after them.
 Value call_invoke(Function* f, Value* args, int count);
+// Runs a script function's body with its frame holding the argument cells (no shortcut tried).
+Value call_function(Function* f, Value* args, int count);
 // Raises native-not-implemented with the record's name.
 [[noreturn]] void call_not_implemented(const Function* f);
 // Runs a native's routine as the current native; the record has a routine.

@@ -116,6 +116,7 @@ enum { INLINE_ARGS = 8 };
         call_gather_refinements(f, args, s, pos);
     }
     if (f->is_native && !f->is_routine && f->routine) return call_native(f, args, cells);
+    if (!f->is_native && !f->is_routine && !f->shortcut) return call_function(f, args, cells);
     return call_invoke(f, args, cells);
 }
 

@@ -64,11 +64,13 @@ void record_series(Series* s, BodySeries* out, int* n) {
     }
 }
 
-// The body's cells are compared byte for byte: a cell stored again with an equal value may
-// differ in bytes no reader looks at, which only sends the call down the script path.
+// Until the body is handed out (run, or given to script code by reflection), nothing but the
+// function holds its series, so they are as recorded. After that the cells are compared byte
+// for byte: a cell stored again with an equal value may differ in bytes no reader looks at,
+// which only sends the call down the script path.
 bool guard_holds(const Function* f, const Guard* guard) {
     if (f->body.series != guard->body.series || f->body.index != guard->body.index) return false;
-    for (int i = 0; i < guard->series_count; i++) {
+    for (int i = 0; f->body_handed_out && i < guard->series_count; i++) {
         const BodySeries& b = guard->series[i];
         if (b.series->length != b.length || memcmp(b.series->cells, b.cells, sizeof(Value) * b.length) != 0) {
             return false;

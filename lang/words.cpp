@@ -77,7 +77,8 @@ static void bind_object(Context* obj, Context* target, std::vector<Context*>* se
         if (field.type == TYPE_BLOCK || field.type == TYPE_PAREN) {
             bind_block(field.series, field.index, target, true);
         } else if (field.type == TYPE_FUNCTION && field.func->body.type == TYPE_BLOCK) {
-            bind_block(field.func->body.series, field.func->body.index, target, true);
+            const Value body = function_body_handed_out(field.func);
+            bind_block(body.series, body.index, target, true);
         } else if (field.type == TYPE_OBJECT) {
             bind_object(field.object, target, seen);
         }
@@ -142,7 +143,7 @@ void n_values_of(Value* result, Value* args, int count) {
 
 void n_body_of(Value* result, Value* args, int count) {
     const Value& v = args[0];
-    if (v.type == TYPE_FUNCTION) *result = v.func->body;
+    if (v.type == TYPE_FUNCTION) *result = function_body_handed_out(v.func);
     else if (v.type == TYPE_OBJECT) *result = object_fields(v.object, FIELD_PAIRS);
     else *result = make_block();
 }

@@ -97,7 +97,7 @@ static Value ordinal(const Value& v, int n) {
     case TYPE_NATIVE:
     case TYPE_ROUTINE:
         if (!v.func) return make_none();
-        return n == 0 || n == 2 ? v.func->spec : n == 1 ? v.func->body : make_none();
+        return n == 0 || n == 2 ? v.func->spec : n == 1 ? function_body_handed_out(v.func) : make_none();
     case TYPE_IMAGE: {
         uint64_t i = static_cast<uint64_t>(v.index) + n;
         return i < series_total(v) ? pixel_tuple(v.image, static_cast<uint32_t>(i)) : make_none();
