@@ -18,10 +18,6 @@
 #include "lang/path.h"
 #include "natives/arith.h"
 
-Value* word_slot(const Value& word, Context** found_in) {
-    return ctx_resolve(word.word.binding ? word.word.binding : g.chain, word.word.sym, found_in);
-}
-
 Value word_value(const Value& word) {
     Value* slot = word_slot(word);
     if (!slot) raise_error("not-defined", word.word.sym->text);

@@ -24,7 +24,9 @@ Value simple_evaluate(const Value& v);
 Value do_one(const Value& v);
 
 // The slot a word resolves to (its binding, else the current chain), or null.
-Value* word_slot(const Value& word, Context** found_in = nullptr);
+inline Value* word_slot(const Value& word, Context** found_in = nullptr) {
+    return ctx_resolve(word.word.binding ? word.word.binding : g.chain, word.word.sym, found_in);
+}
 // The value of a word; raises not-defined (without the diagnostic line) when unresolvable.
 Value word_value(const Value& word);
 // Stores through a set-word the way evaluation does: a bound word into its binding context

@@ -29,8 +29,29 @@ Value path_selector(const Value& element) {
 // The value of the head element: a word is looked up (not-defined when it resolves nowhere);
 // any other head is simply evaluated.
 static Value head_value(const Value& head) {
-    if (head.type == TYPE_WORD) return word_value(head);
+    if (head.type == TYPE_WORD) {
+        if (const Value* slot = word_slot(head)) return *slot;
+        raise_error("not-defined", head.word.sym->text);
+    }
     return simple_evaluate(head);
+}
+
+// The two commonest selections, an object's field by word and a block's element by an index in
+// range, taken in place; false leaves the step (and its errors) to path_select.
+static inline bool select_in_place(Value* current, const Value& element) {
+    if (current->type == TYPE_OBJECT && element.type == TYPE_WORD) {
+        int32_t field = ctx_find(current->object, element.word.sym);
+        if (field < 0) return false;
+        *current = current->object->values[field];
+        return true;
+    }
+    if (current->type == TYPE_BLOCK && element.type == TYPE_INTEGER) {
+        int64_t n = element.integer;
+        if (n < 1 || n > series_remaining(*current)) return false;
+        *current = current->series->cells[current->index + n - 1];
+        return true;
+    }
+    return false;
 }
 
 // Takes the word elements from position i on (at most the refinement limit) as the
@@ -54,7 +75,7 @@ Value path_evaluate(const Value& path, Series* block, uint32_t* pos) {
         }
         if (i >= s->length) return current;
         callable = current.type == TYPE_OBJECT;
-        current = path_select(current, path_selector(s->cells[i]));
+        if (!select_in_place(&current, s->cells[i])) current = path_select(current, path_selector(s->cells[i]));
     }
 }
 
