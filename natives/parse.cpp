@@ -358,6 +358,15 @@ static bool parse_keyword(ParseState* st, const Series* rules, uint32_t* rpos, K
     }
 }
 
+// A paren of the rules runs its code where it stands. The code may change the rules, so the
+// paren is copied out before it runs.
+static bool run_paren(ParseState* st, const Value& paren) {
+    Value body = paren;
+    st->effects++;
+    do_block(body, g.chain);
+    return true;
+}
+
 // One rule item at the rule position, with the items a keyword or count takes after it.
 static bool run_item(ParseState* st, const Series* rules, uint32_t* rpos) {
     uint32_t i = *rpos;
@@ -368,12 +377,7 @@ static bool run_item(ParseState* st, const Series* rules, uint32_t* rpos) {
         case TYPE_INTEGER: return parse_count(st, rules, rpos, r.integer);
         case TYPE_BLOCK: return parse_rules(st, r.series);
         case TYPE_SET_WORD: set_rule_word(st, r, input_at(st, st->pos)); return true;
-        case TYPE_PAREN: {
-            Value body = r;
-            st->effects++;
-            do_block(body, g.chain);
-            return true;
-        }
+        case TYPE_PAREN: return run_paren(st, r);
         case TYPE_WORD: {
             Keyword kw = keyword_of(r);
             if (kw != NOT_A_KEYWORD) return parse_keyword(st, rules, rpos, kw);
@@ -399,10 +403,10 @@ static void check_parse_depth(const ParseState* st) {
     if (st->depth >= LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
 }
 
-// One item of a sequence. Two kinds are matched here as run_item would match them, without the
-// call through parse_item: a literal (written in the rules, or a rule word's value), and some,
-// any or opt over a literal. Neither runs anything or recurses, so only the depth limit is
-// checked, where parse_item would check it.
+// One item of a sequence. The commonest kinds are run here as run_item would run them, without
+// the call through parse_item: a literal (written in the rules, or a rule word's value), some,
+// any or opt over a literal, and a paren. The depth limit is checked where parse_item would
+// check it; the machine stack only before a paren, as literals run nothing and recurse nowhere.
 static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos) {
     uint32_t at = *rpos;
     const Value& r = rules->cells[at];
@@ -410,8 +414,12 @@ static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* r
     switch (r.type) {
         case TYPE_INTEGER:
         case TYPE_BLOCK:
-        case TYPE_SET_WORD:
-        case TYPE_PAREN: return parse_item(st, rules, rpos);
+        case TYPE_SET_WORD: return parse_item(st, rules, rpos);
+        case TYPE_PAREN:
+            check_parse_depth(st);
+            check_stack();
+            *rpos = at + 1;
+            return run_paren(st, r);
         case TYPE_WORD: {
             Keyword kw = keyword_of(r);
             if (kw == KW_SOME || kw == KW_ANY || kw == KW_OPT) {
