@@ -18,6 +18,9 @@
 //    would repeat itself until that limit: it raises stack-overflow at once.
 #include "natives/parse.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "core/context.h"
 #include "core/error.h"
 #include "core/intern.h"
@@ -37,28 +40,40 @@ enum Keyword { KW_END, KW_NONE, KW_SKIP, KW_SOME, KW_ANY, KW_OPT, KW_TO, KW_THRU
 
 const char* const keyword_names[KW_COUNT] = {"end", "none", "skip", "some", "any", "opt", "to",
                                              "thru", "copy", "set", "not", "and", "into"};
-constexpr uint32_t LONGEST_KEYWORD = 4;
 
 // Interned by the first parse: a spelling has one symbol, so comparing symbols compares exact
 // spellings. Rule items read these directly, as they are looked at for every item visited.
 struct RuleNames {
     Symbol* keyword[KW_COUNT];
     Symbol* bar;  // "|", between alternatives
+    // The keyword each symbol id up to the largest keyword's names, NOT_A_KEYWORD for the
+    // others: every word of a rule is looked up here, in one step whatever its spelling.
+    uint8_t* keyword_by_id;
+    uint32_t ids;  // entries in keyword_by_id
 };
 
 RuleNames rule_names;
 
 void intern_rule_names() {
     if (rule_names.bar) return;
-    for (int i = 0; i < KW_COUNT; i++) rule_names.keyword[i] = intern(keyword_names[i]);
+    uint32_t largest = 0;
+    for (int i = 0; i < KW_COUNT; i++) {
+        rule_names.keyword[i] = intern(keyword_names[i]);
+        if (rule_names.keyword[i]->id > largest) largest = rule_names.keyword[i]->id;
+    }
+    rule_names.ids = largest + 1;
+    // Plain memory, kept for the whole run: it holds no pointers.
+    rule_names.keyword_by_id = static_cast<uint8_t*>(malloc(rule_names.ids));
+    if (!rule_names.keyword_by_id) abort();
+    memset(rule_names.keyword_by_id, NOT_A_KEYWORD, rule_names.ids);
+    for (int i = 0; i < KW_COUNT; i++) rule_names.keyword_by_id[rule_names.keyword[i]->id] = static_cast<uint8_t>(i);
     rule_names.bar = intern("|");
 }
 
 Keyword keyword_of(const Value& v) {
-    if (v.type != TYPE_WORD || v.word.sym->length > LONGEST_KEYWORD) return NOT_A_KEYWORD;
-    for (int i = 0; i < KW_COUNT; i++)
-        if (rule_names.keyword[i] == v.word.sym) return static_cast<Keyword>(i);
-    return NOT_A_KEYWORD;
+    if (v.type != TYPE_WORD) return NOT_A_KEYWORD;
+    uint32_t id = v.word.sym->id;
+    return id < rule_names.ids ? static_cast<Keyword>(rule_names.keyword_by_id[id]) : NOT_A_KEYWORD;
 }
 
 bool is_bar(const Value& v) { return v.type == TYPE_WORD && v.word.sym == rule_names.bar; }
@@ -205,16 +220,21 @@ static bool parse_count(ParseState* st, const Series* rules, uint32_t* rpos, int
     return true;
 }
 
+// some, any or opt over a literal, matched directly: nothing runs between repetitions that
+// could change what a rule word stands for.
+static bool repeat_literal(ParseState* st, const Value& literal, Keyword kw) {
+    int64_t count = parse_match_repeated(st, literal, kw == KW_OPT);
+    return kw != KW_SOME || count > 0;
+}
+
 // some, any and opt: greedy repetition that never gives back, and stops at the first
 // repetition that consumes nothing.
 static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
     uint32_t item = *rpos;
     if (const Value* literal = item_literal(rules, item)) {
-        // Matching the literal directly is what the item would do: nothing runs between
-        // repetitions that could change what a rule word stands for.
-        int64_t count = parse_match_repeated(st, *literal, kw == KW_OPT);
-        *rpos = count > 0 ? item + 1 : skip_rule_item(rules, item);
-        return kw != KW_SOME || count > 0;
+        // A literal is one cell, so the rules resume just after it whether it matched or not.
+        *rpos = item + 1;
+        return repeat_literal(st, *literal, kw);
     }
     int64_t count = 0;
     int64_t last = st->pos;
@@ -338,6 +358,15 @@ static bool parse_keyword(ParseState* st, const Series* rules, uint32_t* rpos, K
     }
 }
 
+// A paren of the rules runs its code where it stands. The code may change the rules, so the
+// paren is copied out before it runs.
+static bool run_paren(ParseState* st, const Value& paren) {
+    Value body = paren;
+    st->effects++;
+    do_block(body, g.chain);
+    return true;
+}
+
 // One rule item at the rule position, with the items a keyword or count takes after it.
 static bool run_item(ParseState* st, const Series* rules, uint32_t* rpos) {
     uint32_t i = *rpos;
@@ -348,12 +377,7 @@ static bool run_item(ParseState* st, const Series* rules, uint32_t* rpos) {
         case TYPE_INTEGER: return parse_count(st, rules, rpos, r.integer);
         case TYPE_BLOCK: return parse_rules(st, r.series);
         case TYPE_SET_WORD: set_rule_word(st, r, input_at(st, st->pos)); return true;
-        case TYPE_PAREN: {
-            Value body = r;
-            st->effects++;
-            do_block(body, g.chain);
-            return true;
-        }
+        case TYPE_PAREN: return run_paren(st, r);
         case TYPE_WORD: {
             Keyword kw = keyword_of(r);
             if (kw != NOT_A_KEYWORD) return parse_keyword(st, rules, rpos, kw);
@@ -373,6 +397,50 @@ static bool parse_item(ParseState* st, const Series* rules, uint32_t* rpos) {
     return matched;
 }
 
+// Refuses one more rule item when LIMIT_PARSE_DEPTH items already run inside one another, as
+// parse_item does.
+static void check_parse_depth(const ParseState* st) {
+    if (st->depth >= LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
+}
+
+// One item of a sequence. The commonest kinds are run here as run_item would run them, without
+// the call through parse_item: a literal (written in the rules, or a rule word's value), some,
+// any or opt over a literal, and a paren. The depth limit is checked where parse_item would
+// check it; the machine stack only before a paren, as literals run nothing and recurse nowhere.
+static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos) {
+    uint32_t at = *rpos;
+    const Value& r = rules->cells[at];
+    const Value* literal = nullptr;
+    switch (r.type) {
+        case TYPE_INTEGER:
+        case TYPE_BLOCK:
+        case TYPE_SET_WORD: return parse_item(st, rules, rpos);
+        case TYPE_PAREN:
+            check_parse_depth(st);
+            check_stack();
+            *rpos = at + 1;
+            return run_paren(st, r);
+        case TYPE_WORD: {
+            Keyword kw = keyword_of(r);
+            if (kw == KW_SOME || kw == KW_ANY || kw == KW_OPT) {
+                literal = item_literal(rules, at + 1);
+                if (!literal) return parse_item(st, rules, rpos);
+                check_parse_depth(st);
+                *rpos = at + 2;
+                return repeat_literal(st, *literal, kw);
+            }
+            if (kw != NOT_A_KEYWORD) return parse_item(st, rules, rpos);
+            literal = rule_word_target(r);
+            if (literal->type == TYPE_BLOCK) return parse_item(st, rules, rpos);
+            break;
+        }
+        default: literal = &r; break;
+    }
+    check_parse_depth(st);
+    *rpos = at + 1;
+    return parse_match_value(st, *literal);
+}
+
 // Alternatives separated by | and, within one, a sequence of items. An alternative that fails
 // puts the input back and the next one is tried; the first that succeeds decides, even when it
 // stops short of the tail.
@@ -384,7 +452,7 @@ static bool match_alternatives(ParseState* st, const Series* rules) {
         for (;;) {
             if (rpos >= rules->length || is_bar(rules->cells[rpos])) return true;
             parse_skip_space(st);
-            if (!parse_item(st, rules, &rpos)) break;
+            if (!match_sequence_item(st, rules, &rpos)) break;
         }
         st->pos = alt_start;
         uint32_t k = alt_rule;

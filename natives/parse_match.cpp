@@ -194,8 +194,9 @@ int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
             // A bitset series shorter than the 256 bits leaves the codes past its end out, as
             // bitset_has does: it is read through a zero-padded copy.
             const uint8_t* bits = v.series->bytes;
-            uint8_t padded[BITSET_BYTES] = {};
+            uint8_t padded[BITSET_BYTES];
             if (v.series->length < BITSET_BYTES) {
+                memset(padded, 0, BITSET_BYTES);
                 memcpy(padded, bits, v.series->length);
                 bits = padded;
             }
