@@ -54,5 +54,5 @@ inline long loop_limit() { return g.loop_limit_read ? g.loop_limit : loop_limit_
 inline void check_stack() {
     if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < g.stack_limit) raise_stack_overflow();
 }
-// Sets the depth check's limit from the machine stack at the interpreter's start.
-inline void set_stack_base(const char* base) { g.stack_limit = reinterpret_cast<uintptr_t>(base) - LIMIT_STACK_BYTES; }
+// Sets the depth check's limit from the address of a variable at the interpreter's start.
+inline void set_stack_base(uintptr_t base) { g.stack_limit = base - LIMIT_STACK_BYTES; }

@@ -21,7 +21,7 @@ struct EntryArgs {
 static void* interpreter_thread(void* p) {
     EntryArgs* a = static_cast<EntryArgs*>(p);
     char base;
-    set_stack_base(&base);
+    set_stack_base(reinterpret_cast<uintptr_t>(&base));
     // Nearly all that start-up allocates lives for the whole run, so collecting during it
     // would only mark the same growing heap again and again.
     memory_hold_collections(true);

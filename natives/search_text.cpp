@@ -15,9 +15,22 @@ int64_t search_bytes(const uint8_t* text, uint32_t limit, const uint8_t* pattern
                      bool last) {
     if (n == 0) return 0;
     if (n > limit) return -1;
-    std::string p(n, '\0');
+    // The folded pattern and its border table live on the stack for the usual short patterns.
+    enum { SMALL_PATTERN = 64 };
+    char small_pattern[SMALL_PATTERN];
+    uint32_t small_border[SMALL_PATTERN + 1];
+    std::string large_pattern;
+    std::vector<uint32_t> large_border;
+    char* p = small_pattern;
+    uint32_t* border = small_border;
+    if (n > SMALL_PATTERN) {
+        large_pattern.resize(n);
+        large_border.resize(n + 1);
+        p = large_pattern.data();
+        border = large_border.data();
+    }
     for (uint32_t i = 0; i < n; i++) p[i] = static_cast<char>(fold ? search_fold(pattern[i]) : pattern[i]);
-    std::vector<uint32_t> border(n + 1, 0);
+    border[0] = border[1] = 0;
     for (uint32_t i = 1, k = 0; i < n; i++) {
         while (k > 0 && p[i] != p[k]) k = border[k];
         if (p[i] == p[k]) k++;

@@ -6,16 +6,6 @@
 #include "core/error.h"
 #include "lang/mold.h"
 
-const Value& series_arg(const Value* args, int count, int i) {
-    static const Value none{};
-    return i < count ? args[i] : none;
-}
-
-bool series_flag(const Value* args, int count, int i) {
-    const Value& v = series_arg(args, count, i);
-    return v.type == TYPE_LOGIC && v.logic;
-}
-
 bool series_is_sequence(TypeId t) {
     return t == TYPE_STRING || t == TYPE_BINARY || t == TYPE_BLOCK || t == TYPE_PAREN ||
            (t >= TYPE_FILE && t <= TYPE_TAG);

@@ -8,9 +8,15 @@
 #include "core/series.h"
 
 // Argument cell i, or none when the call supplied fewer cells (apply may pass fewer).
-const Value& series_arg(const Value* args, int count, int i);
+inline const Value& series_arg(const Value* args, int count, int i) {
+    static const Value none{};
+    return i < count ? args[i] : none;
+}
 // A refinement counts as given only when its flag cell is the logic true.
-bool series_flag(const Value* args, int count, int i);
+inline bool series_flag(const Value* args, int count, int i) {
+    const Value& v = series_arg(args, count, i);
+    return v.type == TYPE_LOGIC && v.logic;
+}
 
 // The positioned types: string, binary, block, paren, the five text types and image. The
 // path types hold a series but are not positioned.

@@ -23,28 +23,42 @@ static int64_t dup_times(const Value* args, int count) {
     return n.integer < 0 ? 0 : n.integer;
 }
 
-// Inserts `times` copies of n elements at `at` (at most s->length): the tail moves once and
-// the copies are written into the gap. from may point into s itself.
-static void insert_repeated(Series* s, uint32_t at, const void* from, uint32_t n, int64_t times,
+// Replaces up to `removed` elements at `at` (at most s->length) with `times` copies of n
+// elements: the tail moves once, and not at all when as many elements come in as go out, so
+// replacing along a long series stays linear. from may point into s itself.
+static void splice_repeated(Series* s, uint32_t at, int64_t removed, const void* from, uint32_t n, int64_t times,
                             const char* native) {
-    if (n == 0 || times <= 0) return;
+    if (times < 0) times = 0;
     if (static_cast<uint64_t>(times) > UINT32_MAX) raise_error("out-of-range", native);
+    uint32_t old_length = s->length;
+    uint32_t cut = static_cast<uint32_t>(std::clamp<int64_t>(removed, 0, old_length - at));
     uint64_t total = static_cast<uint64_t>(n) * static_cast<uint64_t>(times);
-    series_check_growth(s, s->length + total, native);
+    if (total == 0 && cut == 0) return;
+    uint64_t new_length = old_length - cut + total;
+    series_check_growth(s, new_length, native);
     size_t element = s->kind == KIND_VALUES ? sizeof(Value) : 1;
     // Growth moves the storage, and the tail moves over a source inside it: copy it first.
     const uint8_t* bytes = static_cast<const uint8_t*>(from);
-    if (bytes >= s->bytes && bytes < s->bytes + static_cast<size_t>(s->capacity) * element) {
+    if (total > 0 && bytes >= s->bytes && bytes < s->bytes + static_cast<size_t>(s->capacity) * element) {
         Series* copy = series_new(s->kind, n);
         memcpy(copy->bytes, from, n * element);
         bytes = copy->bytes;
     }
-    uint32_t old_length = s->length;
-    series_ensure(s, static_cast<uint32_t>(old_length + total));
+    series_ensure(s, static_cast<uint32_t>(new_length));
     uint8_t* gap = s->bytes + at * element;
-    memmove(gap + total * element, gap, (old_length - at) * element);
+    if (total != cut) memmove(gap + total * element, gap + cut * element, (old_length - at - cut) * element);
     for (uint64_t t = 0; t < static_cast<uint64_t>(times); t++) memcpy(gap + t * n * element, bytes, n * element);
-    series_set_length(s, static_cast<uint32_t>(old_length + total));
+    // Cells a shrinking block no longer uses are cleared, so the collector lets go of them.
+    if (s->kind == KIND_VALUES && new_length < old_length) {
+        memset(static_cast<void*>(&s->cells[new_length]), 0, (old_length - new_length) * element);
+    }
+    series_set_length(s, static_cast<uint32_t>(new_length));
+}
+
+// Inserts `times` copies of n elements at `at` (at most s->length).
+static void insert_repeated(Series* s, uint32_t at, const void* from, uint32_t n, int64_t times,
+                            const char* native) {
+    splice_repeated(s, at, 0, from, n, times, native);
 }
 
 // The elements a block or paren target receives: a block value's elements from its position
@@ -149,16 +163,12 @@ void n_change(Value* result, Value* args, int count) {
         if (times <= 0) return;
         uint32_t n;
         const Value* from = new_elements(value, series_flag(args, count, CELL_ONLY), &n);
-        Series* snapshot = series_new(KIND_VALUES, n);
-        series_insert_span(snapshot, 0, from, n);
         int64_t removed = k > 0 && times > INT64_MAX / k ? INT64_MAX : k * times;
-        series_remove(s, p, removed);
-        insert_repeated(s, p, snapshot->cells, n, times, "change");
+        splice_repeated(s, p, removed, from, n, times, "change");
         result->index = static_cast<uint32_t>(p + n * times);
     } else {
         std::string text = series_text_of(value);
-        series_remove(s, p, k);
-        insert_repeated(s, p, text.data(), static_cast<uint32_t>(text.size()), 1, "change");
+        splice_repeated(s, p, k, text.data(), static_cast<uint32_t>(text.size()), 1, "change");
         result->index = static_cast<uint32_t>(p + text.size());
     }
 }

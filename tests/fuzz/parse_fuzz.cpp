@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (setup(), true);
     (void)ready;
     char base;
-    set_stack_base(&base);  // as on the interpreter's own thread, so its stack check works
+    set_stack_base(reinterpret_cast<uintptr_t>(&base));  // as on the interpreter's own thread, so its stack check works
     run_one(Reader{data, size});
     return 0;
 }

@@ -100,6 +100,24 @@ TEST(SearchBytes, AgreesWithPlainSearch) {
     }
 }
 
+// Patterns around the length where the search's tables move from the stack to the heap.
+TEST(SearchBytes, LongPatternsAgreeWithPlainSearch) {
+    for (size_t n : {63, 64, 65, 66, 130}) {
+        std::string pattern(n, 'a');
+        pattern[n / 2] = 'B';
+        std::string near_miss = pattern;
+        near_miss[n - 1] = 'b';
+        std::string text = near_miss + "aa" + pattern + "Ab" + pattern;
+        for (int flags = 0; flags < 4; flags++) {
+            bool fold = flags & 1, last = flags & 2;
+            int64_t want = plain_search(text, pattern, fold, last);
+            int64_t got = search_bytes(bytes(text), static_cast<uint32_t>(text.size()), bytes(pattern),
+                                       static_cast<uint32_t>(pattern.size()), fold, last);
+            ASSERT_EQ(got, want) << "length " << n << " flags " << flags;
+        }
+    }
+}
+
 TEST(SearchWildcards, AgreesWithTryingEveryOffset) {
     std::vector<std::string> texts = all_strings("aAb", 5);
     std::vector<std::string> patterns = all_strings("ab*?", 4);
