@@ -149,6 +149,19 @@ inline Value make_cell(TypeId t, uint64_t a, uint64_t b = 0, uint32_t index = 0)
 #endif
     return v;
 }
+// A cell read as two 16-byte halves, as make_cell builds them; loops of these copies are not
+// turned into calls of memcpy.
+inline Value cell_copy(const Value& from) {
+#ifdef __SSE2__
+    Value v;
+    const __m128i* halves = reinterpret_cast<const __m128i*>(&from);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&v), _mm_loadu_si128(halves));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&v) + 1, _mm_loadu_si128(halves + 1));
+    return v;
+#else
+    return from;
+#endif
+}
 // The bits of a payload field as a payload word.
 template <typename T>
 inline uint64_t cell_word(T x) {

@@ -148,6 +148,16 @@ static inline Value invoke_native(Function* f, Value* args, int count) {
 // larger ones are allocated there by size.
 enum { SMALL_CELLS = 8 };
 
+// Copies a frame's cells. Frames are small, and a loop of cell copies would be turned into a
+// call of memcpy, which costs more than the copy itself for a cell or two.
+static inline void copy_frame_cells(Value* to, const Value* from, uint32_t n) {
+    if (n > SMALL_CELLS) {
+        memcpy(static_cast<void*>(to), from, sizeof(Value) * n);
+        return;
+    }
+    for (uint32_t i = 0; i < n; i++) to[i] = cell_copy(from[i]);
+}
+
 // The frame's values are saved on the machine stack and put back after the body; arguments
 // go straight into their slots.
 Value call_function(Function* f, Value* args, int count) {
@@ -159,7 +169,7 @@ Value call_function(Function* f, Value* args, int count) {
     Value small[SMALL_CELLS];
     Value* saved = saved_count <= SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * saved_count));
     Value* values = frame->values;
-    for (uint32_t i = 0; i < saved_count; i++) saved[i] = values[i];
+    copy_frame_cells(saved, values, saved_count);
     for (int k = 0; k < count; k++) ctx_store(&values[f->cell_slot[k]], frame->names[f->cell_slot[k]], args[k]);
 
     Context* caller_chain = g.chain;
@@ -169,7 +179,7 @@ Value call_function(Function* f, Value* args, int count) {
     g.call_depth = depth;
     // The body may have grown the frame (moving its values) or appended to it.
     values = frame->values;
-    for (uint32_t i = 0; i < saved_count; i++) values[i] = saved[i];
+    copy_frame_cells(values, saved, saved_count);
     if (frame->count > saved_count) ctx_truncate(frame, saved_count);
     g.chain = caller_chain;
 
