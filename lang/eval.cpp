@@ -86,7 +86,7 @@ static inline Value expression_at(Series* s, uint32_t* pos);
 // Functions and natives with at most this many argument cells (not do or make, and with no
 // refinements pending from a path) have their arguments gathered by word_call itself, through
 // the inline expression walk.
-enum { INLINE_ARGS = 8 };
+enum { INLINE_ARGS = 16 };
 
 // A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
 [[gnu::noinline]] static Value word_call(Value* slot, Series* s, uint32_t* pos) {
