@@ -18,12 +18,6 @@
 #include "lang/path.h"
 #include "natives/arith.h"
 
-Value word_value(const Value& word) {
-    Value* slot = word_slot(word);
-    if (!slot) raise_error("not-defined", word.word.sym->text);
-    return *slot;
-}
-
 void word_store(const Value& word, const Value& v) {
     Context* bound = word.word.binding;
     if (bound) {

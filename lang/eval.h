@@ -28,7 +28,11 @@ inline Value* word_slot(const Value& word, Context** found_in = nullptr) {
     return ctx_resolve(word.word.binding ? word.word.binding : g.chain, word.word.sym, found_in);
 }
 // The value of a word; raises not-defined (without the diagnostic line) when unresolvable.
-Value word_value(const Value& word);
+inline Value word_value(const Value& word) {
+    Value* slot = word_slot(word);
+    if (!slot) raise_error("not-defined", word.word.sym->text);
+    return *slot;
+}
 // Stores through a set-word the way evaluation does: a bound word into its binding context
 // alone, an unbound one into the first slot along the current chain, else the global context.
 void word_store(const Value& word, const Value& v);

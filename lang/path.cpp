@@ -29,10 +29,7 @@ Value path_selector(const Value& element) {
 // The value of the head element: a word is looked up (not-defined when it resolves nowhere);
 // any other head is simply evaluated.
 static Value head_value(const Value& head) {
-    if (head.type == TYPE_WORD) {
-        if (const Value* slot = word_slot(head)) return *slot;
-        raise_error("not-defined", head.word.sym->text);
-    }
+    if (head.type == TYPE_WORD) return word_value(head);
     return simple_evaluate(head);
 }
 
@@ -46,9 +43,9 @@ static inline bool select_in_place(Value* current, const Value& element) {
         return true;
     }
     if (current->type == TYPE_BLOCK && element.type == TYPE_INTEGER) {
-        int64_t n = element.integer;
-        if (n < 1 || n > series_remaining(*current)) return false;
-        *current = current->series->cells[current->index + n - 1];
+        int64_t cell = path_block_cell(*current, element, false);
+        if (cell < 0) return false;
+        *current = current->series->cells[cell];
         return true;
     }
     return false;

@@ -70,10 +70,12 @@ void record_series(Series* s, BodySeries* out, int* n) {
 // which only sends the call down the script path.
 bool guard_holds(const Function* f, const Guard* guard) {
     if (f->body.series != guard->body.series || f->body.index != guard->body.index) return false;
-    for (int i = 0; f->body_handed_out && i < guard->series_count; i++) {
-        const BodySeries& b = guard->series[i];
-        if (b.series->length != b.length || memcmp(b.series->cells, b.cells, sizeof(Value) * b.length) != 0) {
-            return false;
+    if (f->body_handed_out) {
+        for (int i = 0; i < guard->series_count; i++) {
+            const BodySeries& b = guard->series[i];
+            if (b.series->length != b.length || memcmp(b.series->cells, b.cells, sizeof(Value) * b.length) != 0) {
+                return false;
+            }
         }
     }
     // Words the frame does not hold resolve from its parent: the frame's names are fixed

@@ -138,8 +138,14 @@ void n_close(Value* result, Value* args, int count) {
     if (os_sound_close) os_sound_close(port);
 }
 
-// The record and routines of a port that read-io and write-io may use, or null.
-static const PortKindOps* io_ops(const Value& port, const Value& buffer, PortRecord** r) {
+// The record and routines of a port that read-io and write-io may use (null for a closed port,
+// a value that is no port, or a buffer that is no string or binary), and the length asked for
+// (0 unless an integer).
+static const PortKindOps* io_ops(const Value* args, int count, PortRecord** r, int64_t* n) {
+    const Value& port = series_arg(args, count, 0);
+    const Value& buffer = series_arg(args, count, 1);
+    const Value& length = series_arg(args, count, 2);
+    *n = length.type == TYPE_INTEGER ? length.integer : 0;
     *r = port_record_of(port);
     if (!*r || (*r)->closed) return nullptr;
     if (buffer.type != TYPE_STRING && buffer.type != TYPE_BINARY) return nullptr;
@@ -150,10 +156,9 @@ static const PortKindOps* io_ops(const Value& port, const Value& buffer, PortRec
 void n_read_io(Value* result, Value* args, int count) {
     const Value& port = series_arg(args, count, 0);
     const Value& buffer = series_arg(args, count, 1);
-    const Value& length = series_arg(args, count, 2);
     PortRecord* r;
-    const PortKindOps* ops = io_ops(port, buffer, &r);
-    int64_t n = length.type == TYPE_INTEGER ? length.integer : 0;
+    int64_t n;
+    const PortKindOps* ops = io_ops(args, count, &r, &n);
     *result = make_integer(ops && ops->read_io && n > 0 ? ops->read_io(r, port.object, buffer.series, n) : 0);
 }
 
@@ -161,10 +166,9 @@ void n_read_io(Value* result, Value* args, int count) {
 void n_write_io(Value* result, Value* args, int count) {
     const Value& port = series_arg(args, count, 0);
     const Value& buffer = series_arg(args, count, 1);
-    const Value& length = series_arg(args, count, 2);
     PortRecord* r;
-    const PortKindOps* ops = io_ops(port, buffer, &r);
-    int64_t n = length.type == TYPE_INTEGER ? length.integer : 0;
+    int64_t n;
+    const PortKindOps* ops = io_ops(args, count, &r, &n);
     if (!ops || !ops->write_io || n <= 0) {
         *result = make_integer(0);
         return;
