@@ -5,7 +5,10 @@
 
 #include "core/memory.h"
 
+uint64_t ctx_layout_epoch = 1;
+
 Context* ctx_new(Context* parent, uint32_t capacity) {
+    ctx_layout_epoch++;
     if (capacity < 1) capacity = 1;
     Context* c = mem_new<Context>();
     c->capacity = capacity;
@@ -54,6 +57,7 @@ uint32_t ctx_append(Context* c, Symbol* name, const Value& v) {
         c->capacity = cap;
     }
     ctx_note_value(name, v);
+    ctx_layout_epoch++;
     uint32_t slot = c->count++;
     c->names[slot] = name;
     c->values[slot] = v;
@@ -64,9 +68,20 @@ uint32_t ctx_append(Context* c, Symbol* name, const Value& v) {
 
 void ctx_truncate(Context* c, uint32_t n) {
     if (n >= c->count) return;
+    ctx_layout_epoch++;
     // Frames are never indexed, so only the slots need clearing; name_bits may keep bits of
     // names cut off, which only costs a scan.
     memset(&c->values[n], 0, sizeof(Value) * (c->count - n));
     memset(&c->names[n], 0, sizeof(Symbol*) * (c->count - n));
     c->count = n;
+}
+
+Value* ctx_resolve_fill(Context* start, Symbol* name) {
+    Value* slot = ctx_resolve(start, name);
+    if (slot) {
+        name->cache_start = start;
+        name->cache_slot = slot;
+        name->cache_epoch = ctx_layout_epoch;
+    }
+    return slot;
 }

@@ -49,7 +49,7 @@ struct Function {
     uint16_t* ref_cell;         // cell of each refinement's flag
     int32_t* cell_slot;         // functions: frame slot that receives each argument cell
     ShortcutRoutine shortcut;   // functions: a native shortcut (lang/shortcut.cpp), or null
-    const void* shortcut_guard; // what the shortcut checks before it runs
+    void* shortcut_guard;       // what the shortcut checks before it runs (it keeps a cache there)
     bool body_handed_out;       // the body was run or given to script code since the shortcut
                                 //   was attached, so script code may have changed its cells
 };

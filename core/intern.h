@@ -4,11 +4,19 @@
 
 #include <cstdint>
 
+struct Context;
+struct Value;
+
 struct Symbol {
     const char* text;  // the spelling, zero-terminated, never changed
     uint32_t length;   // bytes of text
     uint32_t id;       // unique per spelling
     uint32_t fold;     // id shared by every spelling that differs only in letter case
+    // The last lookup of this spelling (see ctx_resolve_cached): where it started, the slot it
+    // found, and the context layout epoch it is valid for.
+    Context* cache_start;
+    Value* cache_slot;
+    uint64_t cache_epoch;
 };
 
 // The unique symbol of a spelling, added when new. Symbols live until the process ends.

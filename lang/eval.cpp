@@ -21,10 +21,16 @@
 void word_store(const Value& word, const Value& v) {
     Context* bound = word.word.binding;
     if (bound) {
-        ctx_put(bound, word.word.sym, v);
+        // Only a slot of the binding context itself will do, not one of its parents'.
+        Value* slot = ctx_resolve_cached(bound, word.word.sym);
+        if (slot && slot >= bound->values && slot < bound->values + bound->count) {
+            ctx_store(slot, word.word.sym, v);
+        } else {
+            ctx_put(bound, word.word.sym, v);
+        }
         return;
     }
-    Value* slot = ctx_resolve(g.chain, word.word.sym);
+    Value* slot = ctx_resolve_cached(g.chain, word.word.sym);
     if (slot) {
         ctx_store(slot, word.word.sym, v);
     } else {
@@ -128,7 +134,8 @@ enum { INLINE_ARGS = 16 };
         case TYPE_PATH: return path_evaluate(cell, s, pos);
         case TYPE_SET_PATH: return path_set(cell, s, pos);
         case TYPE_GET_PATH: return path_get(cell);
-        default: return simple_evaluate(cell);  // get-words, lit-words and parens
+        case TYPE_PAREN: return do_series(cell.series, cell.index, g.chain);
+        default: return simple_evaluate(cell);  // get-words and lit-words
     }
 }
 
@@ -156,7 +163,7 @@ enum { INLINE_ARGS = 16 };
         const Value& next = s->cells[*pos];
         if (next.type != TYPE_WORD || !intern_may_name_operator(next.word.sym)) break;
         // Operators are found through the current chain, not the word's own binding.
-        Value* slot = ctx_resolve(g.chain, next.word.sym);
+        Value* slot = ctx_resolve_cached(g.chain, next.word.sym);
         if (!slot || slot->type != TYPE_NATIVE || !slot->func->infix) break;
         Function* op = slot->func;
         (*pos)++;

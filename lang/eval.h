@@ -24,8 +24,8 @@ Value simple_evaluate(const Value& v);
 Value do_one(const Value& v);
 
 // The slot a word resolves to (its binding, else the current chain), or null.
-inline Value* word_slot(const Value& word, Context** found_in = nullptr) {
-    return ctx_resolve(word.word.binding ? word.word.binding : g.chain, word.word.sym, found_in);
+inline Value* word_slot(const Value& word) {
+    return ctx_resolve_cached(word.word.binding ? word.word.binding : g.chain, word.word.sym);
 }
 // The value of a word; raises not-defined (without the diagnostic line) when unresolvable.
 inline Value word_value(const Value& word) {
@@ -40,7 +40,7 @@ void word_store(const Value& word, const Value& v);
 // binding context when absent), unbound ones along the current chain (else its first context).
 inline void loop_var_store(const Value& word, const Value& v) {
     Context* start = word.word.binding ? word.word.binding : g.chain;
-    Value* slot = ctx_resolve(start, word.word.sym);
+    Value* slot = ctx_resolve_cached(start, word.word.sym);
     if (slot) {
         ctx_store(slot, word.word.sym, v);
     } else {

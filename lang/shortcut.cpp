@@ -40,6 +40,8 @@ struct Guard {
     int word_count;
     Symbol** words;
     Function** natives;
+    Value** slots;          // where the words resolved at layout epoch slots_epoch
+    uint64_t slots_epoch;   //   (0: not yet)
 };
 
 constexpr const char* APPEND_BODY = "[head either only [insert/only tail series :value] [insert tail series :value]]";
@@ -68,7 +70,7 @@ void record_series(Series* s, BodySeries* out, int* n) {
 // function holds its series, so they are as recorded. After that the cells are compared byte
 // for byte: a cell stored again with an equal value may differ in bytes no reader looks at,
 // which only sends the call down the script path.
-bool guard_holds(const Function* f, const Guard* guard) {
+bool guard_holds(const Function* f, Guard* guard) {
     if (f->body.series != guard->body.series || f->body.index != guard->body.index) return false;
     if (f->body_handed_out) {
         for (int i = 0; i < guard->series_count; i++) {
@@ -80,10 +82,18 @@ bool guard_holds(const Function* f, const Guard* guard) {
     }
     // Words the frame does not hold resolve from its parent: the frame's names are fixed
     // while its size is (calls cut it back to this size when they return).
+    // Which slots the words name changes only with the context layout epoch.
     if (f->frame->count != guard->frame_count) return false;
+    if (guard->slots_epoch != ctx_layout_epoch) {
+        for (int i = 0; i < guard->word_count; i++) {
+            guard->slots[i] = ctx_resolve(f->frame->parent, guard->words[i]);
+            if (!guard->slots[i]) return false;
+        }
+        guard->slots_epoch = ctx_layout_epoch;
+    }
     for (int i = 0; i < guard->word_count; i++) {
-        const Value* slot = ctx_resolve(f->frame->parent, guard->words[i]);
-        if (!slot || slot->type != TYPE_NATIVE || slot->func != guard->natives[i]) return false;
+        const Value* slot = guard->slots[i];
+        if (slot->type != TYPE_NATIVE || slot->func != guard->natives[i]) return false;
     }
     return true;
 }
@@ -114,7 +124,7 @@ bool append_directly(const Value& target, const Value& value, bool only) {
 
 // append series value /only: head insert[/only] tail series :value.
 bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
-    const Guard* guard = static_cast<const Guard*>(f->shortcut_guard);
+    Guard* guard = static_cast<Guard*>(f->shortcut_guard);
     if (count < 3 || !plain_series(args[0].type) || !guard_holds(f, guard)) return false;
     if (append_directly(args[0], args[1], is_true(args[2]))) {
         *result = make_series(args[0].type, args[0].series, 0);
@@ -137,6 +147,7 @@ bool resolve_natives(const Function* f, const char* const* names, const NativeRo
     guard->word_count = n;
     guard->words = static_cast<Symbol**>(mem_alloc_bytes(sizeof(Symbol*) * n));
     guard->natives = static_cast<Function**>(mem_alloc_bytes(sizeof(Function*) * n));
+    guard->slots = static_cast<Value**>(mem_alloc_bytes(sizeof(Value*) * n));
     for (int i = 0; i < n; i++) {
         guard->words[i] = intern(names[i]);
         if (ctx_find(f->frame, guard->words[i]) >= 0) return false;

@@ -46,3 +46,27 @@ TEST(Context, ResolveWalksParentsAndTruncateForgets) {
     ctx_truncate(inner, 0);
     EXPECT_EQ(ctx_resolve(inner, intern("y")), nullptr);
 }
+
+// The remembered lookup must follow every layout change: a slot added in front of the one it
+// found, that slot cut off again, the context growing (its values move), and a lookup from
+// another start.
+TEST(Context, CachedResolveFollowsLayoutChanges) {
+    memory_init();
+    Context* outer = ctx_new(nullptr, 1);
+    Context* inner = ctx_new(outer, 1);
+    Symbol* x = intern("cached-x");
+    ctx_append(outer, x, make_integer(1));
+    EXPECT_EQ(ctx_resolve_cached(inner, x), &outer->values[0]);
+    EXPECT_EQ(ctx_resolve_cached(inner, x), &outer->values[0]);
+
+    ctx_append(inner, intern("CACHED-X"), make_integer(2));  // another spelling shadows it
+    EXPECT_EQ(ctx_resolve_cached(inner, x)->integer, 2);
+    for (int i = 0; i < 40; i++) ctx_append(inner, intern("filler"), make_none());  // moves values
+    EXPECT_EQ(ctx_resolve_cached(inner, x), &inner->values[0]);
+
+    ctx_truncate(inner, 0);
+    EXPECT_EQ(ctx_resolve_cached(inner, x), &outer->values[0]);
+    EXPECT_EQ(ctx_resolve_cached(outer, x), &outer->values[0]);
+    EXPECT_EQ(ctx_resolve_cached(ctx_new(nullptr), x), nullptr);
+    EXPECT_EQ(ctx_resolve_cached(inner, x), &outer->values[0]);
+}
