@@ -37,25 +37,27 @@ void memory_hold_collections(bool hold) {
     }
 }
 
-void* mem_alloc(size_t bytes) { return checked(GC_MALLOC(bytes ? bytes : 1)); }
-
-void* mem_alloc_bytes(size_t bytes) { return checked(GC_MALLOC_ATOMIC(bytes ? bytes : 1)); }
-
-void* mem_realloc(void* p, size_t bytes) { return checked(GC_REALLOC(p, bytes ? bytes : 1)); }
-
-// Large blocks ask for huge pages: filling a block of many megabytes then takes a page fault per
-// 2 MiB instead of per 4 KiB. The system may ignore the advice.
+// Large blocks ask for huge pages: filling a block of megabytes then takes a page fault per
+// 2 MiB instead of one per 4 KiB, and faults are dear. The system may ignore the advice.
 static constexpr size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
 
-void* mem_alloc_uncleared(size_t bytes) {
-    void* p = checked(GC_generic_malloc(bytes ? bytes : 1, uncleared_kind));
-    if (bytes >= 2 * HUGE_PAGE_BYTES) {
-        uintptr_t start = reinterpret_cast<uintptr_t>(p);
-        uintptr_t first = (start + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
-        uintptr_t last = (start + bytes) & ~(HUGE_PAGE_BYTES - 1);
-        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
+static void* advise_huge_pages(void* p, size_t bytes) {
+    if (bytes < HUGE_PAGE_BYTES) return p;
+    uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    uintptr_t first = (start + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+    uintptr_t last = (start + bytes) & ~(HUGE_PAGE_BYTES - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     return p;
+}
+
+void* mem_alloc(size_t bytes) { return advise_huge_pages(checked(GC_MALLOC(bytes ? bytes : 1)), bytes); }
+
+void* mem_alloc_bytes(size_t bytes) { return advise_huge_pages(checked(GC_MALLOC_ATOMIC(bytes ? bytes : 1)), bytes); }
+
+void* mem_realloc(void* p, size_t bytes) { return advise_huge_pages(checked(GC_REALLOC(p, bytes ? bytes : 1)), bytes); }
+
+void* mem_alloc_uncleared(size_t bytes) {
+    return advise_huge_pages(checked(GC_generic_malloc(bytes ? bytes : 1, uncleared_kind)), bytes);
 }
 
 // The whole pages inside [p, p + bytes) handed back to the system; false when there are none

@@ -27,19 +27,23 @@ Series* series_new(SeriesKind kind, uint32_t n) {
     return s;
 }
 
-// Value storage from this size on grows without the collector clearing the new block and with
-// the old block's pages handed back at once, so a growing block is resident about once, not
-// three times (old block, new block cleared, then filled).
-static constexpr size_t LARGE_CELL_BYTES = 256 * 1024;
+// Storage from this size on grows into a block the collector does not clear, with the old
+// block's pages handed back at once, so a growing series is resident about once, not three
+// times (old block, new block cleared, then filled); a new block this large asks for huge
+// pages before anything touches it.
+static constexpr size_t LARGE_STORAGE_BYTES = 256 * 1024;
 
-// Moves large value storage to a new block of new_bytes: the cells in use are copied, the rest
-// is zeroed (pages handed back rather than written), and the old block is freed. Nothing may
-// point into the old storage (see the rule on Value* in lang/eval.cpp).
-static void move_large_cells(Series* s, size_t old_bytes, size_t new_bytes) {
-    size_t used = sizeof(Value) * s->length;
-    uint8_t* p = static_cast<uint8_t*>(mem_alloc_uncleared(new_bytes));
-    memcpy(p, s->bytes, used);
-    mem_zero(p + used, new_bytes - used);
+// Moves large storage to a new block of new_bytes and frees the old one. Value cells in use
+// are copied; raw bytes are copied up to the old capacity, since readers (files, inflate) fill
+// the room past the length before they set it. The rest is zeroed (pages handed back rather
+// than written). Nothing may point into the old storage (see the rule on Value* in
+// lang/eval.cpp).
+static void move_large_storage(Series* s, size_t old_bytes, size_t new_bytes) {
+    bool values = s->kind == KIND_VALUES;
+    size_t kept = values ? sizeof(Value) * s->length : old_bytes;
+    uint8_t* p = static_cast<uint8_t*>(values ? mem_alloc_uncleared(new_bytes) : mem_alloc_bytes(new_bytes));
+    memcpy(p, s->bytes, kept);
+    mem_zero(p + kept, new_bytes - kept);
     mem_free(s->bytes, old_bytes);
     s->bytes = p;
 }
@@ -51,8 +55,8 @@ void series_ensure(Series* s, uint32_t n) {
     if (c > UINT32_MAX - 1) c = UINT32_MAX - 1;
     size_t old_bytes = s->capacity * element_size(s->kind) + (s->kind == KIND_TEXT ? 1 : 0);
     size_t new_bytes = c * element_size(s->kind) + (s->kind == KIND_TEXT ? 1 : 0);
-    if (s->kind == KIND_VALUES && new_bytes >= LARGE_CELL_BYTES) {
-        move_large_cells(s, old_bytes, new_bytes);
+    if (new_bytes >= LARGE_STORAGE_BYTES) {
+        move_large_storage(s, old_bytes, new_bytes);
     } else {
         uint8_t* p = static_cast<uint8_t*>(mem_realloc(s->bytes, new_bytes));
         memset(p + old_bytes, 0, new_bytes - old_bytes);
