@@ -112,7 +112,11 @@ enum { INLINE_ARGS = 16 };
         call_gather_refinements(f, args, s, pos);
     }
     if (f->is_native && !f->is_routine && f->routine) return call_native(f, args, cells);
-    if (!f->is_native && !f->is_routine && !f->shortcut) return call_function(f, args, cells);
+    if (!f->is_native && !f->is_routine) {
+        Value result;
+        if (f->shortcut && f->shortcut(f, &result, args, cells)) return result;
+        return call_function(f, args, cells);
+    }
     return call_invoke(f, args, cells);
 }
 
