@@ -136,14 +136,6 @@ static void push_running_call(Context* frame, Context* caller_chain) {
     g.calls[g.call_depth++] = RunningCall{frame, caller_chain};
 }
 
-// A native gets its routine from a table row (registration or the set-word rule), or, for the
-// few support natives start-up registers outside the table, directly; a spec that never met a
-// row has none.
-static inline Value invoke_native(Function* f, Value* args, int count) {
-    if (!f->routine) call_not_implemented(f);
-    return call_native(f, args, count);
-}
-
 // Frames and argument arrays up to this many cells live in fixed arrays on the machine stack;
 // larger ones are allocated there by size.
 enum { SMALL_CELLS = 8 };
@@ -191,18 +183,6 @@ Value call_function(Function* f, Value* args, int count) {
     return result;
 }
 
-static Value invoke(Function* f, Value* args, int count) {
-    if (f->is_routine) call_not_implemented(f);
-    if (f->is_native) return invoke_native(f, args, count);
-    if (f->shortcut) {
-        Value result;
-        if (f->shortcut(f, &result, args, count)) return result;
-    }
-    return call_function(f, args, count);
-}
-
-Value call_invoke(Function* f, Value* args, int count) { return invoke(f, args, count); }
-
 static int cut(int cells) { return cells > LIMIT_ARG_CELLS ? LIMIT_ARG_CELLS : cells; }
 
 Value call_with_args(Function* f, const Value* args, int count) {
@@ -211,13 +191,13 @@ Value call_with_args(Function* f, const Value* args, int count) {
     Value* cellv = static_cast<Value*>(alloca(sizeof(Value) * (room + 1)));
     memset(static_cast<void*>(cellv), 0, sizeof(Value) * (room + 1));
     memcpy(static_cast<void*>(cellv), args, sizeof(Value) * count);
-    return invoke(f, cellv, cut(cells));
+    return call_invoke(f, cellv, cut(cells));
 }
 
 Value call_operator(Function* op, const Value& left, const Value& right) {
     if (op->is_native && !op->is_routine && op->ref_count == 0 && op->arg_count == 2) {
         Value args[2] = {left, right};
-        return invoke_native(op, args, 2);
+        return call_invoke(op, args, 2);
     }
     Value operands[2] = {left, right};
     return call_with_args(op, operands, 2);
@@ -332,7 +312,7 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos) {
     for (int i = f->arg_count; i <= cells; i++) args[i] = make_none();
     for (int i = 0; i < f->arg_count; i++) args[i] = call_gather_one(f->arg_kinds[i], s, pos);
     if (f->ref_count) gather_refinements(f, args, refs, ref_names, s, pos);
-    return invoke(f, args, cut(cells));
+    return call_invoke(f, args, cut(cells));
 }
 
 // ---- natives ---------------------------------------------------------------------------------

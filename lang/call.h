@@ -25,9 +25,6 @@ inline bool call_gathers_plainly(const Function* f) {
 void call_gather_refinements(Function* f, Value* args, Series* s, uint32_t* pos);
 // One plain argument of the given ArgKind from s at *pos; unset at the end of the block.
 Value call_gather_one(uint8_t kind, Series* s, uint32_t* pos);
-// Calls f with argument cells gathered by the caller: count cells, and one more cell of none
-// after them.
-Value call_invoke(Function* f, Value* args, int count);
 // Runs a script function's body with its frame holding the argument cells (no shortcut tried).
 Value call_function(Function* f, Value* args, int count);
 // Raises native-not-implemented with the record's name.
@@ -40,6 +37,20 @@ inline Value call_native(Function* f, Value* args, int count) {
     f->routine(&result, args, count);
     g.current_native = previous;
     return result;
+}
+// Calls f with argument cells gathered by the caller: count cells, and one more cell of none
+// after them. A native gets its routine from a table row (registration or the set-word rule),
+// or, for the few support natives start-up registers outside the table, directly; a spec that
+// never met a row has none. A script function tries its shortcut first.
+inline Value call_invoke(Function* f, Value* args, int count) {
+    if (f->is_routine) call_not_implemented(f);
+    if (f->is_native) {
+        if (!f->routine) call_not_implemented(f);
+        return call_native(f, args, count);
+    }
+    Value result;
+    if (f->shortcut && f->shortcut(f, &result, args, count)) return result;
+    return call_function(f, args, count);
 }
 // Calls f directly with prepared argument cells (missing cells read as none).
 Value call_with_args(Function* f, const Value* args, int count);

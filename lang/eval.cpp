@@ -111,12 +111,6 @@ enum { INLINE_ARGS = 16 };
     if (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
         call_gather_refinements(f, args, s, pos);
     }
-    if (f->is_native && !f->is_routine && f->routine) return call_native(f, args, cells);
-    if (!f->is_native && !f->is_routine) {
-        Value result;
-        if (f->shortcut && f->shortcut(f, &result, args, cells)) return result;
-        return call_function(f, args, cells);
-    }
     return call_invoke(f, args, cells);
 }
 
