@@ -386,7 +386,7 @@ static Value word_from_token(const char* t, size_t n) {
         }
         return make_name(TYPE_WORD, t, n);
     }
-    if (memchr(t + 1, '/', n - 1)) return scan_path(t, n);
+    if (n > 1 && memchr(t + 1, '/', n - 1)) return scan_path(t, n);
     if (t[0] == '\'' || t[0] == ':') {
         // 'name and :name; a trailing colon makes either a set-word. A name left empty (the
         // token ':) keeps the whole token as a word.
