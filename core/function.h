@@ -31,6 +31,7 @@ struct Function {
     int32_t native_index;  // row of the native table, or -1
     NativeRoutine routine; // natives: the row's routine, cached for the call
     uint8_t integer_op;    // natives of two plain arguments: the routine's IntegerOp (natives/arith.h)
+    uint8_t conditional;   // natives: the Conditional the routine is (lang/control.h), or none
     void* routine_record;  // routines: the routine record
 
     uint16_t arg_count;         // plain arguments

@@ -14,6 +14,25 @@ inline Value control_do_body(const Value& body) {
     return body;
 }
 
+// The conditionals the evaluator runs itself when their blocks are written in place (see
+// word_call in lang/eval.cpp): what each does with its condition and blocks.
+enum Conditional : uint8_t { CONDITIONAL_NONE, CONDITIONAL_IF, CONDITIONAL_EITHER, CONDITIONAL_UNLESS };
+// The Conditional of a native record: its routine is one of them and it takes the usual
+// evaluated condition and block arguments, no more.
+Conditional control_conditional_of(const Function* f);
+// The number of blocks a conditional takes.
+inline int control_conditional_blocks(uint8_t kind) { return kind == CONDITIONAL_EITHER ? 2 : 1; }
+// The value of a conditional whose blocks are in place: the block chosen by the condition
+// done, or none.
+inline Value control_conditional_run(uint8_t kind, const Value& condition, const Value* blocks) {
+    bool holds = is_true(condition);
+    switch (kind) {
+        case CONDITIONAL_IF: return holds ? do_block(blocks[0], g.chain) : make_none();
+        case CONDITIONAL_EITHER: return do_block(blocks[holds ? 0 : 1], g.chain);
+        default: return holds ? make_none() : do_block(blocks[0], g.chain);
+    }
+}
+
 // natives
 void n_if(Value* result, Value* args, int count);
 void n_either(Value* result, Value* args, int count);

@@ -13,6 +13,7 @@
 
 #include "core/state.h"
 #include "lang/call.h"
+#include "lang/control.h"
 #include "lang/mold.h"
 #include "lang/native_table.h"
 #include "lang/path.h"
@@ -88,6 +89,21 @@ static inline Value expression_at(Series* s, uint32_t* pos);
 // the inline expression walk.
 enum { INLINE_ARGS = 16 };
 
+// The blocks of a conditional at pos, when they are block values written in place with no
+// word that may name an operator after the last; else null. The cells stay valid until
+// anything evaluates.
+static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32_t pos) {
+    uint32_t end = pos + control_conditional_blocks(kind);
+    if (end > s->length) return nullptr;
+    for (uint32_t i = pos; i < end; i++) {
+        if (s->cells[i].type != TYPE_BLOCK) return nullptr;
+    }
+    if (end < s->length && s->cells[end].type == TYPE_WORD && intern_may_name_operator(s->cells[end].word.sym)) {
+        return nullptr;
+    }
+    return &s->cells[pos];
+}
+
 // A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
 [[gnu::noinline]] static Value word_call(Value* slot, Series* s, uint32_t* pos) {
     if (!slot) {
@@ -100,14 +116,24 @@ enum { INLINE_ARGS = 16 };
     if (g.path_ref_count || cells > INLINE_ARGS || !call_gathers_plainly(f)) return call_gathered(f, s, pos);
     Value args[INLINE_ARGS + 1];
     int n = f->arg_count;
-    for (int i = 0; i < n; i++) {
+    int i = 0;
+    if (f->conditional) {
+        // A block evaluates to itself, so when the blocks are written in place (and no
+        // operator follows the last) the chosen one is done straight away.
+        args[i++] = *pos < s->length ? expression_at(s, pos) : make_unset();
+        if (Value* blocks = conditional_blocks_in_place(f->conditional, s, *pos)) {
+            *pos += control_conditional_blocks(f->conditional);
+            return control_conditional_run(f->conditional, args[0], blocks);
+        }
+    }
+    for (; i < n; i++) {
         if (f->arg_kinds[i] != ARG_EVALUATED) {
             args[i] = call_gather_one(f->arg_kinds[i], s, pos);
         } else {
             args[i] = *pos < s->length ? expression_at(s, pos) : make_unset();
         }
     }
-    for (int i = n; i <= cells; i++) args[i] = make_none();
+    for (int k = n; k <= cells; k++) args[k] = make_none();
     if (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
         call_gather_refinements(f, args, s, pos);
     }
