@@ -7,6 +7,7 @@
 // 2. Nothing here restores state on the way out of an error; traps do (see lang/trap.cpp).
 // 3. A pending exit (break, return, exit) stops every block walk after its current expression.
 #include "lang/eval.h"
+#include "lang/eval_walk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -75,14 +76,6 @@ static void set_word_assign(const Value& word, const Value& v) {
     word_store(word, v);
 }
 
-// Types whose value is not simply the cell itself.
-static constexpr uint64_t EVALUATED_TYPES = uint64_t(1) << TYPE_WORD | uint64_t(1) << TYPE_SET_WORD |
-                                            uint64_t(1) << TYPE_GET_WORD | uint64_t(1) << TYPE_LIT_WORD |
-                                            uint64_t(1) << TYPE_PAREN | uint64_t(1) << TYPE_PATH |
-                                            uint64_t(1) << TYPE_SET_PATH | uint64_t(1) << TYPE_GET_PATH;
-static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
-
-static inline Value expression_at(Series* s, uint32_t* pos);
 
 // Functions and natives with at most this many argument cells (not do or make, and with no
 // refinements pending from a path) have their arguments gathered by word_call itself, through
@@ -105,7 +98,7 @@ static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32
 }
 
 // A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
-[[gnu::noinline]] static Value word_call(Value* slot, Series* s, uint32_t* pos) {
+Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     if (!slot) {
         Value word = s->cells[*pos - 1];
         not_defined_diagnostic(word, s, *pos);
@@ -120,7 +113,7 @@ static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32
     if (f->conditional) {
         // A block evaluates to itself, so when the blocks are written in place (and no
         // operator follows the last) the chosen one is done straight away.
-        args[i++] = *pos < s->length ? expression_at(s, pos) : make_unset();
+        args[i++] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
         if (Value* blocks = conditional_blocks_in_place(f->conditional, s, *pos)) {
             *pos += control_conditional_blocks(f->conditional);
             return control_conditional_run(f->conditional, args[0], blocks);
@@ -130,7 +123,7 @@ static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32
         if (f->arg_kinds[i] != ARG_EVALUATED) {
             args[i] = call_gather_one(f->arg_kinds[i], s, pos);
         } else {
-            args[i] = *pos < s->length ? expression_at(s, pos) : make_unset();
+            args[i] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
         }
     }
     for (int k = n; k <= cells; k++) args[k] = make_none();
@@ -140,9 +133,9 @@ static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32
     return call_invoke(f, args, cells);
 }
 
-[[gnu::noinline]] static Value evaluate_set_word(Series* s, uint32_t* pos) {
+Value eval_set_word(Series* s, uint32_t* pos) {
     const Value word = s->cells[*pos - 1];
-    Value value = *pos < s->length ? expression_at(s, pos) : make_unset();
+    Value value = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
     if (g.settrace || value.type == TYPE_NATIVE || value.type == TYPE_FUNCTION) {
         set_word_assign(word, value);
     } else {
@@ -152,7 +145,7 @@ static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32
 }
 
 // The value types other than words and set-words, taken out of line to keep the common path short.
-[[gnu::noinline]] static Value evaluate_cell(Series* s, uint32_t* pos) {
+Value eval_cell(Series* s, uint32_t* pos) {
     const Value cell = s->cells[*pos - 1];
     switch (cell.type) {
         case TYPE_PATH: return path_evaluate(cell, s, pos);
@@ -163,62 +156,21 @@ static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32
     }
 }
 
-// One value at *pos, which is inside the block; the cases that need no call are inline.
-[[gnu::always_inline]] static inline Value evaluate_at(Series* s, uint32_t* pos) {
-    uint32_t at = (*pos)++;
-    g.eval_block = s;
-    g.eval_index = at;
-    // `cell` is read only before anything below evaluates (invariant 1).
-    const Value& cell = s->cells[at];
-    if (!(EVALUATED_TYPES >> cell.type & 1)) return cell;
-    if (cell.type == TYPE_WORD) {
-        Value* slot = word_slot(cell);
-        if (slot && !is_any_function(slot->type)) return *slot;
-        return word_call(slot, s, pos);
-    }
-    if (cell.type == TYPE_SET_WORD) return evaluate_set_word(s, pos);
-    return evaluate_cell(s, pos);
-}
-
-// One expression at *pos, which is inside the block: a value, then infix operators.
-[[gnu::always_inline]] inline Value expression_at(Series* s, uint32_t* pos) {
-    Value left = evaluate_at(s, pos);
-    while (*pos < s->length) {
-        const Value& next = s->cells[*pos];
-        if (next.type != TYPE_WORD || !intern_may_name_operator(next.word.sym)) break;
-        // Operators are found through the current chain, not the word's own binding.
-        Value* slot = ctx_resolve_cached(g.chain, next.word.sym);
-        if (!slot || slot->type != TYPE_NATIVE || !slot->func->infix) break;
-        Function* op = slot->func;
-        (*pos)++;
-        Value right = *pos < s->length ? evaluate_at(s, pos) : make_unset();
-        if (op->integer_op && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER &&
-            arith_integer_applies(op->integer_op, right.integer)) {
-            left = arith_integer_apply(op->integer_op, left.integer, right.integer);
-        } else {
-            left = call_operator(op, left, right);
-        }
-    }
-    return left;
-}
-
 Value do_value(Series* s, uint32_t* pos) {
     if (*pos >= s->length) return make_unset();
-    return evaluate_at(s, pos);
+    return eval_value_at(s, pos);
 }
 
 Value do_expression(Series* s, uint32_t* pos) {
     if (*pos >= s->length) return make_unset();
-    return expression_at(s, pos);
+    return eval_expression_at(s, pos);
 }
 
 Value do_series(Series* s, uint32_t index, Context* ctx) {
     check_stack();
     Context* saved = g.chain;
     g.chain = ctx;
-    Value result = make_unset();
-    uint32_t pos = index;
-    while (pos < s->length && g.pending_exit == EXIT_NONE) result = expression_at(s, &pos);
+    Value result = eval_walk(s, index);
     g.chain = saved;
     return result;
 }

@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "lang/control.h"
 #include "lang/eval.h"
+#include "lang/eval_walk.h"
 #include "natives/arith.h"
 #include "natives/compare.h"
 
@@ -31,57 +32,73 @@ static int64_t count_of(const Value& v) {
     return 0;
 }
 
+// A loop body as control_do_body does it, with a block or paren walked in the loop's own
+// frame: a pass costs no call, and the chain is the loop's.
+[[gnu::always_inline]] static inline Value loop_do_body(const Value& body) {
+    if (body.type != TYPE_BLOCK && body.type != TYPE_PAREN) return body;
+    return eval_walk(body.series, body.index);
+}
+
+// The depth check do_series would make for each pass, made once as a loop starts: a body
+// may hold the loop itself. Out of line, so the loops' own frames need no frame pointer.
+[[gnu::noinline]] static void loop_enter() { check_stack(); }
+
 // Sets a loop variable by the loop-variable rule; a value that is no word names nothing to set.
 static void set_loop_var(const Value& word, const Value& v) {
     if (is_any_word(word.type)) loop_var_store(word, v);
 }
 
 void n_loop(Value* result, Value* args, int count) {
+    loop_enter();
     const Value body = args[1];
     int64_t n = count_of(args[0]);
     *result = make_none();
     for (int64_t pass = 0; pass < n && !limit_reached(pass); pass++) {
-        *result = control_do_body(body);
+        *result = loop_do_body(body);
         if (exit_pending()) break;
     }
 }
 
 void n_repeat(Value* result, Value* args, int count) {
+    loop_enter();
     const Value word = args[0], body = args[2];
     int64_t n = count_of(args[1]);
     *result = make_none();
     for (int64_t i = 1; i <= n && !limit_reached(i - 1); i++) {
         set_loop_var(word, make_integer(i));
-        *result = control_do_body(body);
+        *result = loop_do_body(body);
         if (exit_pending()) break;
     }
 }
 
 void n_while(Value* result, Value* args, int count) {
+    loop_enter();
     const Value condition = args[0], body = args[1];
     *result = make_none();
     for (int64_t pass = 0; !limit_reached(pass); pass++) {
-        Value holds = control_do_body(condition);
+        Value holds = loop_do_body(condition);
         if (exit_pending() || !is_true(holds)) break;
-        *result = control_do_body(body);
+        *result = loop_do_body(body);
         if (exit_pending()) break;
     }
 }
 
 void n_until(Value* result, Value* args, int count) {
+    loop_enter();
     const Value body = args[0];
     *result = make_none();
     for (int64_t pass = 0; !limit_reached(pass); pass++) {
-        *result = control_do_body(body);
+        *result = loop_do_body(body);
         if (exit_pending() || is_true(*result)) break;
     }
 }
 
 void n_forever(Value* result, Value* args, int count) {
+    loop_enter();
     const Value body = args[0];
     *result = make_none();
     for (int64_t pass = 0; !limit_reached(pass); pass++) {
-        *result = control_do_body(body);
+        *result = loop_do_body(body);
         if (exit_pending()) break;
     }
 }
@@ -89,6 +106,7 @@ void n_forever(Value* result, Value* args, int count) {
 // ---- foreach ------------------------------------------------------------------------------
 
 void n_foreach(Value* result, Value* args, int count) {
+    loop_enter();
     const Value spec = args[0], data = args[1], body = args[2];
     *result = make_none();
     Value words[LIMIT_FOREACH_WORDS];
@@ -110,7 +128,7 @@ void n_foreach(Value* result, Value* args, int count) {
                 Value v = at + k < s->length ? s->cells[at + k] : make_none();
                 loop_var_store(words[k], v);
             }
-            *result = control_do_body(body);
+            *result = loop_do_body(body);
             if (exit_pending()) break;
             at += nwords;
         }
@@ -118,7 +136,7 @@ void n_foreach(Value* result, Value* args, int count) {
         uint32_t at = data.index;
         for (int64_t pass = 0; at < s->length && !limit_reached(pass); pass++) {
             loop_var_store(words[0], make_char(s->bytes[at]));
-            *result = control_do_body(body);
+            *result = loop_do_body(body);
             if (exit_pending()) break;
             at++;
         }
@@ -141,6 +159,7 @@ static int bump_direction(const Value& bump) {
 }
 
 void n_for(Value* result, Value* args, int count) {
+    loop_enter();
     const Value word = args[0], end = args[2], body = args[4];
     Value counter = args[1];
     Value bump = args[3];
@@ -153,7 +172,7 @@ void n_for(Value* result, Value* args, int count) {
         int order = compare_order(counter, end);
         if ((direction > 0 && order > 0) || (direction < 0 && order < 0)) break;
         set_loop_var(word, counter);
-        *result = control_do_body(body);
+        *result = loop_do_body(body);
         if (exit_pending()) break;
         counter = arith_apply(ARITH_ADD, counter, bump);
     }
@@ -169,6 +188,7 @@ static bool walkable(const Value& v) {
 // before its end, advancing the word's own value by step after each pass; afterwards the word
 // gets back the value it had before the loop.
 static void series_loop(Value* result, const Value& word, int64_t step, const Value& body) {
+    loop_enter();
     *result = make_none();
     if (!is_any_word(word.type)) return;
     Value* slot = word_slot(word);
@@ -177,7 +197,7 @@ static void series_loop(Value* result, const Value& word, int64_t step, const Va
     for (int64_t pass = 0; !limit_reached(pass); pass++) {
         slot = word_slot(word);
         if (!slot || !walkable(*slot) || slot->index >= slot->series->length) break;
-        *result = control_do_body(body);
+        *result = loop_do_body(body);
         if (exit_pending()) break;
         slot = word_slot(word);
         if (!slot || !walkable(*slot)) break;
@@ -203,6 +223,7 @@ void n_forskip(Value* result, Value* args, int count) {
 
 // Not a counted loop: it ignores the loop limit and leaves a pending break alone.
 void n_remove_each(Value* result, Value* args, int count) {
+    loop_enter();
     const Value word = args[0], data = args[1], body = args[2];
     *result = data;
     if (data.type != TYPE_BLOCK) return;
@@ -211,7 +232,7 @@ void n_remove_each(Value* result, Value* args, int count) {
     while (at < s->length) {
         Value element = s->cells[at];
         set_loop_var(word, element);
-        if (is_true(control_do_body(body))) {
+        if (is_true(loop_do_body(body))) {
             series_remove(s, at, 1);
         } else {
             at++;
