@@ -14,6 +14,7 @@
 #include "core/memory.h"
 #include "core/state.h"
 #include "lang/eval.h"
+#include "lang/eval_walk.h"
 #include "lang/native_table.h"
 
 // ---- binding ---------------------------------------------------------------------------
@@ -167,7 +168,11 @@ Value call_function(Function* f, Value* args, int count) {
     Context* caller_chain = g.chain;
     int depth = g.call_depth;
     push_running_call(frame, caller_chain);
-    Value result = is_any_block(f->body.type) ? do_series(f->body.series, f->body.index, frame) : make_none();
+    Value result = make_none();
+    if (is_any_block(f->body.type)) {
+        g.chain = frame;
+        result = eval_walk(f->body.series, f->body.index);
+    }
     g.call_depth = depth;
     // The body may have grown the frame (moving its values) or appended to it.
     values = frame->values;

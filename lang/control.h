@@ -22,14 +22,14 @@ enum Conditional : uint8_t { CONDITIONAL_NONE, CONDITIONAL_IF, CONDITIONAL_EITHE
 Conditional control_conditional_of(const Function* f);
 // The number of blocks a conditional takes.
 inline int control_conditional_blocks(uint8_t kind) { return kind == CONDITIONAL_EITHER ? 2 : 1; }
-// The value of a conditional whose blocks are in place: the block chosen by the condition
-// done, or none.
-inline Value control_conditional_run(uint8_t kind, const Value& condition, const Value* blocks) {
+// The block a conditional whose blocks are in place does, chosen by its condition, or null
+// when it does none (its value is then none).
+inline const Value* control_conditional_choice(uint8_t kind, const Value& condition, const Value* blocks) {
     bool holds = is_true(condition);
     switch (kind) {
-        case CONDITIONAL_IF: return holds ? do_block(blocks[0], g.chain) : make_none();
-        case CONDITIONAL_EITHER: return do_block(blocks[holds ? 0 : 1], g.chain);
-        default: return holds ? make_none() : do_block(blocks[0], g.chain);
+        case CONDITIONAL_IF: return holds ? &blocks[0] : nullptr;
+        case CONDITIONAL_EITHER: return &blocks[holds ? 0 : 1];
+        default: return holds ? nullptr : &blocks[0];
     }
 }
 

@@ -116,7 +116,10 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
         args[i++] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
         if (Value* blocks = conditional_blocks_in_place(f->conditional, s, *pos)) {
             *pos += control_conditional_blocks(f->conditional);
-            return control_conditional_run(f->conditional, args[0], blocks);
+            const Value* chosen = control_conditional_choice(f->conditional, args[0], blocks);
+            if (!chosen) return make_none();
+            check_stack();  // the block may hold the conditional itself
+            return eval_walk(chosen->series, chosen->index);
         }
     }
     for (; i < n; i++) {
