@@ -154,7 +154,9 @@ Value eval_cell(Series* s, uint32_t* pos) {
         case TYPE_PATH: return path_evaluate(cell, s, pos);
         case TYPE_SET_PATH: return path_set(cell, s, pos);
         case TYPE_GET_PATH: return path_get(cell);
-        case TYPE_PAREN: return do_series(cell.series, cell.index, g.chain);
+        case TYPE_PAREN:
+            check_stack();  // the paren may hold itself
+            return eval_walk(cell.series, cell.index);
         default: return simple_evaluate(cell);  // get-words and lit-words
     }
 }
