@@ -85,9 +85,10 @@ Context* word_context(const Value& word) { return word.word.binding ? word.word.
 // What a rule word that is not a keyword stands for: a block (a nested rule block), or the
 // literal to match. Bitsets, chars, strings, words, lit-words and datatypes are matched as they
 // are; a word with no value, or with any other value, is matched as itself. The answer points
-// into the word's context or at the word: it is read before anything can run a paren.
-const Value* rule_word_target(const Value& word) {
-    const Value* slot = ctx_resolve(word_context(word), word.word.sym);
+// into the word's context or at the word: it is read before anything can run a paren. Rule
+// words are looked up on every visit, so the lookup goes through the symbol's remembered slot.
+[[gnu::always_inline]] inline const Value* rule_word_target(const Value& word) {
+    const Value* slot = ctx_resolve_cached(word_context(word), word.word.sym);
     if (!slot) return &word;
     switch (slot->type) {
         case TYPE_BLOCK:
@@ -115,7 +116,7 @@ void set_rule_word(ParseState* st, const Value& word, const Value& v) {
 // The literal the rule item at k is matched as, or null when it is a count, a block, a
 // set-word, a paren, a keyword, or a word that stands for a block. Reading it runs no script
 // code; the answer points into the rules or a context, so it is used before anything runs.
-const Value* item_literal(const Series* rules, uint32_t k) {
+[[gnu::always_inline]] inline const Value* item_literal(const Series* rules, uint32_t k) {
     if (k >= rules->length) return nullptr;
     const Value& r = rules->cells[k];
     switch (r.type) {
@@ -227,22 +228,45 @@ static bool repeat_literal(ParseState* st, const Value& literal, Keyword kw) {
     return kw != KW_SOME || count > 0;
 }
 
-// some, any and opt: greedy repetition that never gives back, and stops at the first
-// repetition that consumes nothing.
-static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
+// Runs a rule block as one rule item: counted against the depth limit and checked against the
+// machine stack as parse_item counts and checks every item.
+static bool enter_rules(ParseState* st, const Series* sub) {
+    if (++st->depth > LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
+    check_stack();
+    bool matched = parse_rules(st, sub);
+    st->depth--;
+    return matched;
+}
+
+// The rule block the rule cell r runs when it is an item of its own: a block, or a rule word
+// whose value is a block. Null for every other item.
+static const Series* item_rule_block(const Value& r) {
+    if (r.type == TYPE_BLOCK) return r.series;
+    if (r.type != TYPE_WORD || keyword_of(r) != NOT_A_KEYWORD) return nullptr;
+    const Value* target = rule_word_target(r);
+    return target->type == TYPE_BLOCK ? target->series : nullptr;
+}
+
+// some, any and opt over an item that is not a literal. Each repetition reads the item afresh,
+// as a paren of the last one may have changed it; a rule block is entered directly, anything
+// else runs through parse_item.
+static bool repeat_item(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
     uint32_t item = *rpos;
-    if (const Value* literal = item_literal(rules, item)) {
-        // A literal is one cell, so the rules resume just after it whether it matched or not.
-        *rpos = item + 1;
-        return repeat_literal(st, *literal, kw);
-    }
     int64_t count = 0;
     int64_t last = st->pos;
     uint32_t after = item;
     for (;;) {
         *rpos = item;
         parse_skip_space(st);
-        if (!parse_item(st, rules, rpos)) {
+        const Series* sub = item < rules->length ? item_rule_block(rules->cells[item]) : nullptr;
+        bool matched;
+        if (sub) {
+            *rpos = item + 1;
+            matched = enter_rules(st, sub);
+        } else {
+            matched = parse_item(st, rules, rpos);
+        }
+        if (!matched) {
             st->pos = last;
             break;
         }
@@ -253,6 +277,18 @@ static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Ke
     }
     *rpos = count > 0 ? after : skip_rule_item(rules, item);
     return kw != KW_SOME || count > 0;
+}
+
+// some, any and opt: greedy repetition that never gives back, and stops at the first
+// repetition that consumes nothing.
+static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
+    uint32_t item = *rpos;
+    if (const Value* literal = item_literal(rules, item)) {
+        // A literal is one cell, so the rules resume just after it whether it matched or not.
+        *rpos = item + 1;
+        return repeat_literal(st, *literal, kw);
+    }
+    return repeat_item(st, rules, rpos, kw);
 }
 
 // to and thru: the first position from here (the tail included) where the item matches;
@@ -403,42 +439,70 @@ static void check_parse_depth(const ParseState* st) {
     if (st->depth >= LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
 }
 
-// One item of a sequence. The commonest kinds are run here as run_item would run them, without
-// the call through parse_item: a literal (written in the rules, or a rule word's value), some,
-// any or opt over a literal, and a paren. The depth limit is checked where parse_item would
-// check it; the machine stack only before a paren, as literals run nothing and recurse nowhere.
-static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos) {
+// What one step of a sequence came to: the item matched or failed, or the alternative ended
+// (at a | or at the end of the rules) before any item.
+enum SequenceStep { STEP_FAILED, STEP_MATCHED, STEP_END };
+
+static SequenceStep step_of(bool matched) { return matched ? STEP_MATCHED : STEP_FAILED; }
+
+// One item of a sequence, after the whitespace before it. The commonest kinds are run here as
+// run_item would run them, without the call through parse_item: a literal (written in the
+// rules, or a rule word's value), a rule block, some, any or opt, and a paren. The depth limit
+// is checked where parse_item would check it; the machine stack where anything may recurse.
+static SequenceStep match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos) {
     uint32_t at = *rpos;
+    if (at >= rules->length) return STEP_END;
     const Value& r = rules->cells[at];
     const Value* literal = nullptr;
     switch (r.type) {
         case TYPE_INTEGER:
+        case TYPE_SET_WORD:
+            parse_skip_space(st);
+            return step_of(parse_item(st, rules, rpos));
         case TYPE_BLOCK:
-        case TYPE_SET_WORD: return parse_item(st, rules, rpos);
+            parse_skip_space(st);
+            *rpos = at + 1;
+            return step_of(enter_rules(st, r.series));
         case TYPE_PAREN:
+            parse_skip_space(st);
             check_parse_depth(st);
             check_stack();
             *rpos = at + 1;
-            return run_paren(st, r);
+            return step_of(run_paren(st, r));
         case TYPE_WORD: {
+            if (r.word.sym == rule_names.bar) return STEP_END;
+            parse_skip_space(st);
             Keyword kw = keyword_of(r);
             if (kw == KW_SOME || kw == KW_ANY || kw == KW_OPT) {
-                literal = item_literal(rules, at + 1);
-                if (!literal) return parse_item(st, rules, rpos);
                 check_parse_depth(st);
-                *rpos = at + 2;
-                return repeat_literal(st, *literal, kw);
+                literal = item_literal(rules, at + 1);
+                if (literal) {
+                    *rpos = at + 2;
+                    return step_of(repeat_literal(st, *literal, kw));
+                }
+                st->depth++;
+                check_stack();
+                *rpos = at + 1;
+                bool matched = repeat_item(st, rules, rpos, kw);
+                st->depth--;
+                return step_of(matched);
             }
-            if (kw != NOT_A_KEYWORD) return parse_item(st, rules, rpos);
+            if (kw != NOT_A_KEYWORD) return step_of(parse_item(st, rules, rpos));
             literal = rule_word_target(r);
-            if (literal->type == TYPE_BLOCK) return parse_item(st, rules, rpos);
+            if (literal->type == TYPE_BLOCK) {
+                *rpos = at + 1;
+                return step_of(enter_rules(st, literal->series));
+            }
             break;
         }
-        default: literal = &r; break;
+        default:
+            parse_skip_space(st);
+            literal = &r;
+            break;
     }
     check_parse_depth(st);
     *rpos = at + 1;
-    return parse_match_value(st, *literal);
+    return step_of(parse_match_value(st, *literal));
 }
 
 // Alternatives separated by | and, within one, a sequence of items. An alternative that fails
@@ -449,11 +513,10 @@ static bool match_alternatives(ParseState* st, const Series* rules) {
     for (;;) {
         int64_t alt_start = st->pos;
         uint32_t alt_rule = rpos;
-        for (;;) {
-            if (rpos >= rules->length || is_bar(rules->cells[rpos])) return true;
-            parse_skip_space(st);
-            if (!match_sequence_item(st, rules, &rpos)) break;
-        }
+        SequenceStep step;
+        do step = match_sequence_item(st, rules, &rpos);
+        while (step == STEP_MATCHED);
+        if (step == STEP_END) return true;
         st->pos = alt_start;
         uint32_t k = alt_rule;
         while (k < rules->length && !is_bar(rules->cells[k])) k++;

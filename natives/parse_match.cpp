@@ -48,9 +48,18 @@ static bool datatype_matches_char(TypeId id) {
     return id == TYPE_NONE || id == TYPE_INTEGER || id == TYPE_CHAR;
 }
 
-static bool match_char(ParseState* st, const Value& v) {
+// Bit c (0 or 1) of a set of 256 bits.
+static int bit_of(const uint8_t* bits, uint8_t c) { return (bits[c >> 3] >> (c & 7)) & 1; }
+
+// Whether byte c is a member of a bitset, as bitset_has answers it, read inline: codes past the
+// end of a short bitset series are not members.
+static bool bitset_member(const Series* set, uint8_t c) { return (c >> 3) < set->length && bit_of(set->bytes, c); }
+
+// One literal against text, `left` (at least 1) characters before the tail. The first
+// character is compared before anything else: most literals tried in the alternatives of a
+// grammar fail on it.
+static bool match_char(ParseState* st, const Value& v, int64_t left) {
     const uint8_t* at = st->input.series->bytes + st->input.index + st->pos;
-    int64_t left = parse_tail(st) - st->pos;
     bool case_sensitive = st->flags & PARSE_CASE;
     switch (v.type) {
         case TYPE_CHAR:
@@ -58,12 +67,15 @@ static bool match_char(ParseState* st, const Value& v) {
             st->pos++;
             return true;
         case TYPE_BITSET:
-            if (!bitset_has(v, *at)) return false;
+            if (!bitset_member(v.series, *at)) return false;
             st->pos++;
             return true;
         case TYPE_STRING: {
             int64_t n = series_remaining(v);
-            if (n > left || !same_bytes(at, v.series->bytes + v.index, n, case_sensitive)) return false;
+            if (n == 0) return true;
+            const uint8_t* text = v.series->bytes + v.index;
+            if (!same_char(*at, *text, case_sensitive)) return false;
+            if (n > 1 && (n > left || !same_bytes(at + 1, text + 1, n - 1, case_sensitive))) return false;
             st->pos += n;
             return true;
         }
@@ -80,7 +92,8 @@ static bool folded_strings_equal(const Value& a, const Value& b) {
     return n == series_remaining(b) && same_bytes(a.series->bytes + a.index, b.series->bytes + b.index, n, false);
 }
 
-static bool match_element(ParseState* st, const Value& v) {
+// Kept out of line: parse_match_value stays a small function for the text path.
+[[gnu::noinline]] static bool match_element(ParseState* st, const Value& v) {
     Value e = st->input.series->cells[st->input.index + st->pos];
     bool matched;
     if (v.type == TYPE_DATATYPE) {
@@ -99,8 +112,9 @@ static bool match_element(ParseState* st, const Value& v) {
 }
 
 bool parse_match_value(ParseState* st, const Value& v) {
-    if (st->pos >= parse_tail(st)) return false;  // at the tail every literal fails, "" too
-    return st->chars ? match_char(st, v) : match_element(st, v);
+    int64_t left = parse_tail(st) - st->pos;
+    if (left <= 0) return false;  // at the tail every literal fails, "" too
+    return st->chars ? match_char(st, v, left) : match_element(st, v);
 }
 
 int64_t parse_find_literal(const ParseState* st, const Value& v, int64_t from, int64_t* length) {
@@ -112,7 +126,7 @@ int64_t parse_find_literal(const ParseState* st, const Value& v, int64_t from, i
     *length = 1;
     if (v.type == TYPE_BITSET) {
         for (int64_t p = from; p < tail; p++)
-            if (bitset_has(v, bytes[p])) return p;
+            if (bitset_member(v.series, bytes[p])) return p;
         return -1;
     }
     if (v.type == TYPE_CHAR && case_sensitive) {
@@ -145,10 +159,11 @@ static int64_t repeat_in_text(ParseState* st, int64_t width, bool once, Matches 
     int64_t pos = st->pos;
     int64_t count = 0;
     if ((st->flags & PARSE_NO_SKIP) && width == 1) {
-        int64_t limit = once && tail > pos ? pos + 1 : tail;
-        int64_t start = pos;
-        while (pos < limit && matches(bytes + pos)) pos++;
-        count = pos - start;
+        const uint8_t* at = bytes + pos;
+        const uint8_t* end = bytes + (once && tail > pos ? pos + 1 : tail);
+        while (at < end && matches(at)) at++;
+        count = at - (bytes + pos);
+        pos += count;
     } else if (st->flags & PARSE_NO_SKIP) {
         while (tail - pos >= width && matches(bytes + pos)) {
             pos += width;
@@ -186,22 +201,21 @@ static int64_t repeat_each(ParseState* st, const Value& v, bool once) {
     }
 }
 
-int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
+// A bitset series shorter than the 256 bits leaves the codes past its end out, as
+// bitset_member does: it is read through a zero-padded copy.
+[[gnu::noinline]] static int64_t repeat_short_bitset(ParseState* st, const Series* set, bool once) {
+    uint8_t padded[BITSET_BYTES];
+    memset(padded, 0, BITSET_BYTES);
+    memcpy(padded, set->bytes, set->length);
+    const uint8_t* bits = padded;
+    return repeat_in_text(st, 1, once, [bits](const uint8_t* at) { return bit_of(bits, *at); });
+}
+
+[[gnu::noinline]] static int64_t repeat_other_literal(ParseState* st, const Value& v, bool once) {
     if (!st->chars) return repeat_each(st, v, once);
     bool case_sensitive = st->flags & PARSE_CASE;
     switch (v.type) {
-        case TYPE_BITSET: {
-            // A bitset series shorter than the 256 bits leaves the codes past its end out, as
-            // bitset_has does: it is read through a zero-padded copy.
-            const uint8_t* bits = v.series->bytes;
-            uint8_t padded[BITSET_BYTES];
-            if (v.series->length < BITSET_BYTES) {
-                memset(padded, 0, BITSET_BYTES);
-                memcpy(padded, bits, v.series->length);
-                bits = padded;
-            }
-            return repeat_in_text(st, 1, once, [bits](const uint8_t* at) { return (bits[*at >> 3] >> (*at & 7)) & 1; });
-        }
+        case TYPE_BITSET: return repeat_short_bitset(st, v.series, once);
         case TYPE_CHAR: {
             uint8_t want = v.ch;
             if (case_sensitive) return repeat_in_text(st, 1, once, [want](const uint8_t* at) { return *at == want; });
@@ -224,4 +238,12 @@ int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
         default: break;
     }
     return repeat_each(st, v, once);
+}
+
+// A full bitset over text, the commonest repetition of a literal, runs here; everything else
+// out of line, so that this path needs no frame of its own.
+int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
+    if (!st->chars || v.type != TYPE_BITSET || v.series->length < BITSET_BYTES) return repeat_other_literal(st, v, once);
+    const uint8_t* bits = v.series->bytes;
+    return repeat_in_text(st, 1, once, [bits](const uint8_t* at) { return bit_of(bits, *at); });
 }
