@@ -228,11 +228,16 @@ static bool repeat_literal(ParseState* st, const Value& literal, Keyword kw) {
     return kw != KW_SOME || count > 0;
 }
 
-// Runs a rule block as one rule item: counted against the depth limit and checked against the
-// machine stack as parse_item counts and checks every item.
-static bool enter_rules(ParseState* st, const Series* sub) {
+// Counts one more rule item running inside the others and checks the machine stack, as
+// parse_item does for every item; the caller counts it out again when the item is done.
+static void begin_item(ParseState* st) {
     if (++st->depth > LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
     check_stack();
+}
+
+// Runs a rule block as one rule item.
+static bool enter_rules(ParseState* st, const Series* sub) {
+    begin_item(st);
     bool matched = parse_rules(st, sub);
     st->depth--;
     return matched;
@@ -426,8 +431,7 @@ static bool run_item(ParseState* st, const Series* rules, uint32_t* rpos) {
 }
 
 static bool parse_item(ParseState* st, const Series* rules, uint32_t* rpos) {
-    if (++st->depth > LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
-    check_stack();
+    begin_item(st);
     bool matched = run_item(st, rules, rpos);
     st->depth--;
     return matched;
@@ -439,70 +443,53 @@ static void check_parse_depth(const ParseState* st) {
     if (st->depth >= LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
 }
 
-// What one step of a sequence came to: the item matched or failed, or the alternative ended
-// (at a | or at the end of the rules) before any item.
-enum SequenceStep { STEP_FAILED, STEP_MATCHED, STEP_END };
-
-static SequenceStep step_of(bool matched) { return matched ? STEP_MATCHED : STEP_FAILED; }
-
-// One item of a sequence, after the whitespace before it. The commonest kinds are run here as
-// run_item would run them, without the call through parse_item: a literal (written in the
-// rules, or a rule word's value), a rule block, some, any or opt, and a paren. The depth limit
-// is checked where parse_item would check it; the machine stack where anything may recurse.
-static SequenceStep match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos) {
+// A rule word of a sequence that is not |, after the whitespace before it: some, any or opt,
+// a literal (the word's value) or a rule block are run here as run_item would run them.
+static bool match_sequence_word(ParseState* st, const Series* rules, uint32_t* rpos, const Value& r) {
     uint32_t at = *rpos;
-    if (at >= rules->length) return STEP_END;
-    const Value& r = rules->cells[at];
-    const Value* literal = nullptr;
+    Keyword kw = keyword_of(r);
+    if (kw == KW_SOME || kw == KW_ANY || kw == KW_OPT) {
+        check_parse_depth(st);
+        if (const Value* literal = item_literal(rules, at + 1)) {
+            *rpos = at + 2;
+            return repeat_literal(st, *literal, kw);
+        }
+        st->depth++;
+        check_stack();
+        *rpos = at + 1;
+        bool matched = repeat_item(st, rules, rpos, kw);
+        st->depth--;
+        return matched;
+    }
+    if (kw != NOT_A_KEYWORD) return parse_item(st, rules, rpos);
+    const Value* target = rule_word_target(r);
+    *rpos = at + 1;
+    if (target->type == TYPE_BLOCK) return enter_rules(st, target->series);
+    check_parse_depth(st);
+    return parse_match_value(st, *target);
+}
+
+// One item of a sequence that is not |, after the whitespace before it. The commonest kinds
+// are run here as run_item would run them, without the call through parse_item: words as
+// match_sequence_word runs them, a literal, a rule block and a paren. The depth limit is
+// checked where parse_item would check it; the machine stack where anything may recurse.
+static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos, const Value& r) {
+    uint32_t at = *rpos;
+    if (r.type == TYPE_WORD) return match_sequence_word(st, rules, rpos, r);
     switch (r.type) {
         case TYPE_INTEGER:
-        case TYPE_SET_WORD:
-            parse_skip_space(st);
-            return step_of(parse_item(st, rules, rpos));
-        case TYPE_BLOCK:
-            parse_skip_space(st);
-            *rpos = at + 1;
-            return step_of(enter_rules(st, r.series));
+        case TYPE_SET_WORD: return parse_item(st, rules, rpos);
+        case TYPE_BLOCK: *rpos = at + 1; return enter_rules(st, r.series);
         case TYPE_PAREN:
-            parse_skip_space(st);
             check_parse_depth(st);
             check_stack();
             *rpos = at + 1;
-            return step_of(run_paren(st, r));
-        case TYPE_WORD: {
-            if (r.word.sym == rule_names.bar) return STEP_END;
-            parse_skip_space(st);
-            Keyword kw = keyword_of(r);
-            if (kw == KW_SOME || kw == KW_ANY || kw == KW_OPT) {
-                check_parse_depth(st);
-                literal = item_literal(rules, at + 1);
-                if (literal) {
-                    *rpos = at + 2;
-                    return step_of(repeat_literal(st, *literal, kw));
-                }
-                st->depth++;
-                check_stack();
-                *rpos = at + 1;
-                bool matched = repeat_item(st, rules, rpos, kw);
-                st->depth--;
-                return step_of(matched);
-            }
-            if (kw != NOT_A_KEYWORD) return step_of(parse_item(st, rules, rpos));
-            literal = rule_word_target(r);
-            if (literal->type == TYPE_BLOCK) {
-                *rpos = at + 1;
-                return step_of(enter_rules(st, literal->series));
-            }
-            break;
-        }
+            return run_paren(st, r);
         default:
-            parse_skip_space(st);
-            literal = &r;
-            break;
+            check_parse_depth(st);
+            *rpos = at + 1;
+            return parse_match_value(st, r);
     }
-    check_parse_depth(st);
-    *rpos = at + 1;
-    return step_of(parse_match_value(st, *literal));
 }
 
 // Alternatives separated by | and, within one, a sequence of items. An alternative that fails
@@ -513,10 +500,13 @@ static bool match_alternatives(ParseState* st, const Series* rules) {
     for (;;) {
         int64_t alt_start = st->pos;
         uint32_t alt_rule = rpos;
-        SequenceStep step;
-        do step = match_sequence_item(st, rules, &rpos);
-        while (step == STEP_MATCHED);
-        if (step == STEP_END) return true;
+        for (;;) {
+            if (rpos >= rules->length) return true;
+            const Value& r = rules->cells[rpos];
+            if (is_bar(r)) return true;
+            parse_skip_space(st);
+            if (!match_sequence_item(st, rules, &rpos, r)) break;
+        }
         st->pos = alt_start;
         uint32_t k = alt_rule;
         while (k < rules->length && !is_bar(rules->cells[k])) k++;
