@@ -369,10 +369,12 @@ static bool parse_into(ParseState* st, const Series* rules, uint32_t* rpos) {
     int64_t outer_pos = st->pos;
     st->input = element;
     st->chars = element.type == TYPE_STRING || element.type == TYPE_BINARY;
+    st->skip_space = st->chars && !(st->flags & PARSE_NO_SKIP);
     st->pos = 0;
     bool matched = parse_rules(st, sub.series) && st->pos == parse_tail(st);
     st->input = outer;
     st->chars = false;  // into runs on block and paren input only
+    st->skip_space = false;
     st->pos = matched ? outer_pos + 1 : outer_pos;
     return matched;
 }
@@ -558,6 +560,7 @@ void n_parse(Value* result, Value* args, int count) {
     st.input = input;
     st.chars = input.type != TYPE_BLOCK;
     st.flags = (case_sensitive ? PARSE_CASE : 0) | (all ? PARSE_NO_SKIP : 0);
+    st.skip_space = st.chars && !all;
     // The tail test is exact: whitespace after the last item is not skipped before it.
     bool matched = parse_rules(&st, rules.series);
     *result = make_logic(matched && st.pos == parse_tail(&st));

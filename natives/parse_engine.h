@@ -27,6 +27,8 @@ struct RulesFrame {
 struct ParseState {
     Value input;         // string, binary, block, or a paren entered through into; kept whole
     bool chars;          // character matching (string, binary) rather than value matching
+    bool skip_space;     // chars without /all: whitespace is skipped before rule items; set
+                         //   wherever chars is
     int64_t pos;         // input position: offset from input.index
     int flags;           // ParseFlags
     int depth;           // rule items being run inside one another; bounded by LIMIT_PARSE_DEPTH
@@ -47,7 +49,7 @@ inline int64_t parse_tail(const ParseState* st) {
 // anything to skip is made inline.
 void parse_skip_space_text(ParseState* st);
 inline void parse_skip_space(ParseState* st) {
-    if (st->chars && !(st->flags & PARSE_NO_SKIP)) parse_skip_space_text(st);
+    if (st->skip_space) parse_skip_space_text(st);
 }
 
 // Letter folding as search_fold does it, as a table the matching loops read inline. search_fold
