@@ -196,6 +196,7 @@ bool is_parsable_element(TypeId t) {
 // ---- the engine -------------------------------------------------------------------------------
 
 static bool parse_rules(ParseState* st, const Series* rules);
+static bool match_block(ParseState* st, const Series* rules);
 static bool parse_item(ParseState* st, const Series* rules, uint32_t* rpos);
 
 // A count N: the item after it must match N times in a row; N below 1 matches nothing.
@@ -253,8 +254,8 @@ static const Series* item_rule_block(const Value& r) {
 }
 
 // some, any and opt over an item that is not a literal. Each repetition reads the item afresh,
-// as a paren of the last one may have changed it; a rule block is entered directly, anything
-// else runs through parse_item.
+// as a paren of the last one may have changed it. A rule block is matched within this loop,
+// without a call per repetition; anything else runs through parse_item.
 static bool repeat_item(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
     uint32_t item = *rpos;
     int64_t count = 0;
@@ -267,7 +268,9 @@ static bool repeat_item(ParseState* st, const Series* rules, uint32_t* rpos, Key
         bool matched;
         if (sub) {
             *rpos = item + 1;
-            matched = enter_rules(st, sub);
+            begin_item(st);
+            matched = match_block(st, sub);
+            st->depth--;
         } else {
             matched = parse_item(st, rules, rpos);
         }
@@ -447,7 +450,7 @@ static void check_parse_depth(const ParseState* st) {
 
 // A rule word of a sequence that is not |, after the whitespace before it: some, any or opt,
 // a literal (the word's value) or a rule block are run here as run_item would run them.
-static bool match_sequence_word(ParseState* st, const Series* rules, uint32_t* rpos, const Value& r) {
+[[gnu::always_inline]] inline static bool match_sequence_word(ParseState* st, const Series* rules, uint32_t* rpos, const Value& r) {
     uint32_t at = *rpos;
     Keyword kw = keyword_of(r);
     if (kw == KW_SOME || kw == KW_ANY || kw == KW_OPT) {
@@ -475,7 +478,7 @@ static bool match_sequence_word(ParseState* st, const Series* rules, uint32_t* r
 // are run here as run_item would run them, without the call through parse_item: words as
 // match_sequence_word runs them, a literal, a rule block and a paren. The depth limit is
 // checked where parse_item would check it; the machine stack where anything may recurse.
-static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos, const Value& r) {
+[[gnu::always_inline]] inline static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos, const Value& r) {
     uint32_t at = *rpos;
     if (r.type == TYPE_WORD) return match_sequence_word(st, rules, rpos, r);
     switch (r.type) {
@@ -497,7 +500,7 @@ static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* r
 // Alternatives separated by | and, within one, a sequence of items. An alternative that fails
 // puts the input back and the next one is tried; the first that succeeds decides, even when it
 // stops short of the tail.
-static bool match_alternatives(ParseState* st, const Series* rules) {
+[[gnu::always_inline]] inline static bool match_alternatives(ParseState* st, const Series* rules) {
     uint32_t rpos = 0;
     for (;;) {
         int64_t alt_start = st->pos;
@@ -527,7 +530,9 @@ static void refuse_repetition(const RulesFrame& frame) {
     }
 }
 
-static bool parse_rules(ParseState* st, const Series* rules) {
+// A rule block matched at the input position now, in a frame of its own. Written out wherever it
+// is used: parse_rules is its out-of-line copy, and repetitions of a block run it in their loop.
+[[gnu::always_inline]] inline static bool match_block(ParseState* st, const Series* rules) {
     RulesFrame frame{rules, st->input.series, st->input.index, st->pos, st->effects, st->frames};
     refuse_repetition(frame);
     st->frames = &frame;
@@ -535,6 +540,8 @@ static bool parse_rules(ParseState* st, const Series* rules) {
     st->frames = frame.outer;
     return matched;
 }
+
+static bool parse_rules(ParseState* st, const Series* rules) { return match_block(st, rules); }
 
 // ---- the native -------------------------------------------------------------------------------
 
