@@ -101,13 +101,14 @@ int64_t parse_match_other_repeated(ParseState* st, const Value& v, bool once);
 // not skipped (/all).
 template <typename Matches>
 inline int64_t parse_run_of_chars(ParseState* st, bool once, Matches matches) {
-    const uint8_t* start = st->input.series->bytes + st->input.index + st->pos;
+    const uint8_t* bytes = st->input.series->bytes + st->input.index;
     int64_t tail = parse_tail(st);
-    const uint8_t* end = start + (once && tail > st->pos ? 1 : tail - st->pos);
-    const uint8_t* at = start;
-    while (at < end && matches(at)) at++;
-    st->pos += at - start;
-    return at - start;
+    int64_t start = st->pos;
+    int64_t limit = once && tail > start ? start + 1 : tail;
+    int64_t pos = start;
+    while (pos < limit && matches(bytes + pos)) pos++;
+    st->pos = pos;
+    return pos - start;
 }
 
 // some, any and opt over one literal: matches it again and again from the input position
