@@ -450,7 +450,8 @@ static void check_parse_depth(const ParseState* st) {
 
 // A rule word of a sequence that is not |, after the whitespace before it: some, any or opt,
 // a literal (the word's value) or a rule block are run here as run_item would run them.
-[[gnu::always_inline]] inline static bool match_sequence_word(ParseState* st, const Series* rules, uint32_t* rpos, const Value& r) {
+[[gnu::always_inline]] inline static bool match_sequence_word(ParseState* st, const Series* rules, uint32_t* rpos,
+                                                             const Value& r) {
     uint32_t at = *rpos;
     Keyword kw = keyword_of(r);
     if (kw == KW_SOME || kw == KW_ANY || kw == KW_OPT) {
@@ -478,7 +479,8 @@ static void check_parse_depth(const ParseState* st) {
 // are run here as run_item would run them, without the call through parse_item: words as
 // match_sequence_word runs them, a literal, a rule block and a paren. The depth limit is
 // checked where parse_item would check it; the machine stack where anything may recurse.
-[[gnu::always_inline]] inline static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos, const Value& r) {
+[[gnu::always_inline]] inline static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos,
+                                                             const Value& r) {
     uint32_t at = *rpos;
     if (r.type == TYPE_WORD) return match_sequence_word(st, rules, rpos, r);
     switch (r.type) {

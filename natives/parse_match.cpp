@@ -170,23 +170,20 @@ static int64_t repeat_each(ParseState* st, const Value& v, bool once) {
     }
 }
 
-// A bitset series shorter than the 256 bits leaves the codes past its end out, as
-// parse_bitset_has does: it is read through a zero-padded copy.
-static int64_t repeat_short_bitset(ParseState* st, const Series* set, bool once) {
-    uint8_t padded[BITSET_BYTES];
-    memset(padded, 0, BITSET_BYTES);
-    memcpy(padded, set->bytes, set->length);
-    const uint8_t* bits = padded;
-    return repeat_in_text(st, 1, once, [bits](const uint8_t* at) { return parse_bit_of(bits, *at); });
-}
-
 int64_t parse_match_other_repeated(ParseState* st, const Value& v, bool once) {
     if (!st->chars) return repeat_each(st, v, once);
     bool case_sensitive = st->flags & PARSE_CASE;
     switch (v.type) {
         case TYPE_BITSET: {
-            if (v.series->length < BITSET_BYTES) return repeat_short_bitset(st, v.series, once);
+            // A bitset series shorter than the 256 bits leaves the codes past its end out, as
+            // parse_bitset_has does: it is read through a zero-padded copy.
             const uint8_t* bits = v.series->bytes;
+            uint8_t padded[BITSET_BYTES];
+            if (v.series->length < BITSET_BYTES) {
+                memset(padded, 0, BITSET_BYTES);
+                memcpy(padded, bits, v.series->length);
+                bits = padded;
+            }
             return repeat_in_text(st, 1, once, [bits](const uint8_t* at) { return parse_bit_of(bits, *at); });
         }
         case TYPE_CHAR: {
