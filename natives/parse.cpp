@@ -85,9 +85,10 @@ Context* word_context(const Value& word) { return word.word.binding ? word.word.
 // What a rule word that is not a keyword stands for: a block (a nested rule block), or the
 // literal to match. Bitsets, chars, strings, words, lit-words and datatypes are matched as they
 // are; a word with no value, or with any other value, is matched as itself. The answer points
-// into the word's context or at the word: it is read before anything can run a paren.
-const Value* rule_word_target(const Value& word) {
-    const Value* slot = ctx_resolve(word_context(word), word.word.sym);
+// into the word's context or at the word: it is read before anything can run a paren. Rule
+// words are looked up on every visit, so the lookup goes through the symbol's remembered slot.
+[[gnu::always_inline]] inline const Value* rule_word_target(const Value& word) {
+    const Value* slot = ctx_resolve_cached(word_context(word), word.word.sym);
     if (!slot) return &word;
     switch (slot->type) {
         case TYPE_BLOCK:
@@ -115,7 +116,7 @@ void set_rule_word(ParseState* st, const Value& word, const Value& v) {
 // The literal the rule item at k is matched as, or null when it is a count, a block, a
 // set-word, a paren, a keyword, or a word that stands for a block. Reading it runs no script
 // code; the answer points into the rules or a context, so it is used before anything runs.
-const Value* item_literal(const Series* rules, uint32_t k) {
+[[gnu::always_inline]] inline const Value* item_literal(const Series* rules, uint32_t k) {
     if (k >= rules->length) return nullptr;
     const Value& r = rules->cells[k];
     switch (r.type) {
@@ -195,6 +196,7 @@ bool is_parsable_element(TypeId t) {
 // ---- the engine -------------------------------------------------------------------------------
 
 static bool parse_rules(ParseState* st, const Series* rules);
+static bool match_block(ParseState* st, const Series* rules);
 static bool parse_item(ParseState* st, const Series* rules, uint32_t* rpos);
 
 // A count N: the item after it must match N times in a row; N below 1 matches nothing.
@@ -227,22 +229,52 @@ static bool repeat_literal(ParseState* st, const Value& literal, Keyword kw) {
     return kw != KW_SOME || count > 0;
 }
 
-// some, any and opt: greedy repetition that never gives back, and stops at the first
-// repetition that consumes nothing.
-static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
+// Counts one more rule item running inside the others and checks the machine stack, as
+// parse_item does for every item; the caller counts it out again when the item is done.
+static void begin_item(ParseState* st) {
+    if (++st->depth > LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
+    check_stack();
+}
+
+// Runs a rule block as one rule item.
+static bool enter_rules(ParseState* st, const Series* sub) {
+    begin_item(st);
+    bool matched = parse_rules(st, sub);
+    st->depth--;
+    return matched;
+}
+
+// The rule block the rule cell r runs when it is an item of its own: a block, or a rule word
+// whose value is a block. Null for every other item.
+static const Series* item_rule_block(const Value& r) {
+    if (r.type == TYPE_BLOCK) return r.series;
+    if (r.type != TYPE_WORD || keyword_of(r) != NOT_A_KEYWORD) return nullptr;
+    const Value* target = rule_word_target(r);
+    return target->type == TYPE_BLOCK ? target->series : nullptr;
+}
+
+// some, any and opt over an item that is not a literal. Each repetition reads the item afresh,
+// as a paren of the last one may have changed it. A rule block is matched within this loop,
+// without a call per repetition; anything else runs through parse_item.
+static bool repeat_item(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
     uint32_t item = *rpos;
-    if (const Value* literal = item_literal(rules, item)) {
-        // A literal is one cell, so the rules resume just after it whether it matched or not.
-        *rpos = item + 1;
-        return repeat_literal(st, *literal, kw);
-    }
     int64_t count = 0;
     int64_t last = st->pos;
     uint32_t after = item;
     for (;;) {
         *rpos = item;
         parse_skip_space(st);
-        if (!parse_item(st, rules, rpos)) {
+        const Series* sub = item < rules->length ? item_rule_block(rules->cells[item]) : nullptr;
+        bool matched;
+        if (sub) {
+            *rpos = item + 1;
+            begin_item(st);
+            matched = match_block(st, sub);
+            st->depth--;
+        } else {
+            matched = parse_item(st, rules, rpos);
+        }
+        if (!matched) {
             st->pos = last;
             break;
         }
@@ -253,6 +285,18 @@ static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Ke
     }
     *rpos = count > 0 ? after : skip_rule_item(rules, item);
     return kw != KW_SOME || count > 0;
+}
+
+// some, any and opt: greedy repetition that never gives back, and stops at the first
+// repetition that consumes nothing.
+static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
+    uint32_t item = *rpos;
+    if (const Value* literal = item_literal(rules, item)) {
+        // A literal is one cell, so the rules resume just after it whether it matched or not.
+        *rpos = item + 1;
+        return repeat_literal(st, *literal, kw);
+    }
+    return repeat_item(st, rules, rpos, kw);
 }
 
 // to and thru: the first position from here (the tail included) where the item matches;
@@ -328,10 +372,12 @@ static bool parse_into(ParseState* st, const Series* rules, uint32_t* rpos) {
     int64_t outer_pos = st->pos;
     st->input = element;
     st->chars = element.type == TYPE_STRING || element.type == TYPE_BINARY;
+    st->skip_space = st->chars && !(st->flags & PARSE_NO_SKIP);
     st->pos = 0;
     bool matched = parse_rules(st, sub.series) && st->pos == parse_tail(st);
     st->input = outer;
     st->chars = false;  // into runs on block and paren input only
+    st->skip_space = false;
     st->pos = matched ? outer_pos + 1 : outer_pos;
     return matched;
 }
@@ -390,8 +436,7 @@ static bool run_item(ParseState* st, const Series* rules, uint32_t* rpos) {
 }
 
 static bool parse_item(ParseState* st, const Series* rules, uint32_t* rpos) {
-    if (++st->depth > LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
-    check_stack();
+    begin_item(st);
     bool matched = run_item(st, rules, rpos);
     st->depth--;
     return matched;
@@ -403,56 +448,71 @@ static void check_parse_depth(const ParseState* st) {
     if (st->depth >= LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
 }
 
-// One item of a sequence. The commonest kinds are run here as run_item would run them, without
-// the call through parse_item: a literal (written in the rules, or a rule word's value), some,
-// any or opt over a literal, and a paren. The depth limit is checked where parse_item would
-// check it; the machine stack only before a paren, as literals run nothing and recurse nowhere.
-static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos) {
+// A rule word of a sequence that is not |, after the whitespace before it: some, any or opt,
+// a literal (the word's value) or a rule block are run here as run_item would run them.
+[[gnu::always_inline]] inline static bool match_sequence_word(ParseState* st, const Series* rules, uint32_t* rpos,
+                                                             const Value& r) {
     uint32_t at = *rpos;
-    const Value& r = rules->cells[at];
-    const Value* literal = nullptr;
+    Keyword kw = keyword_of(r);
+    if (kw == KW_SOME || kw == KW_ANY || kw == KW_OPT) {
+        check_parse_depth(st);
+        if (const Value* literal = item_literal(rules, at + 1)) {
+            *rpos = at + 2;
+            return repeat_literal(st, *literal, kw);
+        }
+        st->depth++;
+        check_stack();
+        *rpos = at + 1;
+        bool matched = repeat_item(st, rules, rpos, kw);
+        st->depth--;
+        return matched;
+    }
+    if (kw != NOT_A_KEYWORD) return parse_item(st, rules, rpos);
+    const Value* target = rule_word_target(r);
+    *rpos = at + 1;
+    if (target->type == TYPE_BLOCK) return enter_rules(st, target->series);
+    check_parse_depth(st);
+    return parse_match_value(st, *target);
+}
+
+// One item of a sequence that is not |, after the whitespace before it. The commonest kinds
+// are run here as run_item would run them, without the call through parse_item: words as
+// match_sequence_word runs them, a literal, a rule block and a paren. The depth limit is
+// checked where parse_item would check it; the machine stack where anything may recurse.
+[[gnu::always_inline]] inline static bool match_sequence_item(ParseState* st, const Series* rules, uint32_t* rpos,
+                                                             const Value& r) {
+    uint32_t at = *rpos;
+    if (r.type == TYPE_WORD) return match_sequence_word(st, rules, rpos, r);
     switch (r.type) {
         case TYPE_INTEGER:
-        case TYPE_BLOCK:
         case TYPE_SET_WORD: return parse_item(st, rules, rpos);
+        case TYPE_BLOCK: *rpos = at + 1; return enter_rules(st, r.series);
         case TYPE_PAREN:
             check_parse_depth(st);
             check_stack();
             *rpos = at + 1;
             return run_paren(st, r);
-        case TYPE_WORD: {
-            Keyword kw = keyword_of(r);
-            if (kw == KW_SOME || kw == KW_ANY || kw == KW_OPT) {
-                literal = item_literal(rules, at + 1);
-                if (!literal) return parse_item(st, rules, rpos);
-                check_parse_depth(st);
-                *rpos = at + 2;
-                return repeat_literal(st, *literal, kw);
-            }
-            if (kw != NOT_A_KEYWORD) return parse_item(st, rules, rpos);
-            literal = rule_word_target(r);
-            if (literal->type == TYPE_BLOCK) return parse_item(st, rules, rpos);
-            break;
-        }
-        default: literal = &r; break;
+        default:
+            check_parse_depth(st);
+            *rpos = at + 1;
+            return parse_match_value(st, r);
     }
-    check_parse_depth(st);
-    *rpos = at + 1;
-    return parse_match_value(st, *literal);
 }
 
 // Alternatives separated by | and, within one, a sequence of items. An alternative that fails
 // puts the input back and the next one is tried; the first that succeeds decides, even when it
 // stops short of the tail.
-static bool match_alternatives(ParseState* st, const Series* rules) {
+[[gnu::always_inline]] inline static bool match_alternatives(ParseState* st, const Series* rules) {
     uint32_t rpos = 0;
     for (;;) {
         int64_t alt_start = st->pos;
         uint32_t alt_rule = rpos;
         for (;;) {
-            if (rpos >= rules->length || is_bar(rules->cells[rpos])) return true;
+            if (rpos >= rules->length) return true;
+            const Value& r = rules->cells[rpos];
+            if (is_bar(r)) return true;
             parse_skip_space(st);
-            if (!match_sequence_item(st, rules, &rpos)) break;
+            if (!match_sequence_item(st, rules, &rpos, r)) break;
         }
         st->pos = alt_start;
         uint32_t k = alt_rule;
@@ -472,7 +532,9 @@ static void refuse_repetition(const RulesFrame& frame) {
     }
 }
 
-static bool parse_rules(ParseState* st, const Series* rules) {
+// A rule block matched at the input position now, in a frame of its own. Written out wherever it
+// is used: parse_rules is its out-of-line copy, and repetitions of a block run it in their loop.
+[[gnu::always_inline]] inline static bool match_block(ParseState* st, const Series* rules) {
     RulesFrame frame{rules, st->input.series, st->input.index, st->pos, st->effects, st->frames};
     refuse_repetition(frame);
     st->frames = &frame;
@@ -480,6 +542,8 @@ static bool parse_rules(ParseState* st, const Series* rules) {
     st->frames = frame.outer;
     return matched;
 }
+
+static bool parse_rules(ParseState* st, const Series* rules) { return match_block(st, rules); }
 
 // ---- the native -------------------------------------------------------------------------------
 
@@ -505,6 +569,7 @@ void n_parse(Value* result, Value* args, int count) {
     st.input = input;
     st.chars = input.type != TYPE_BLOCK;
     st.flags = (case_sensitive ? PARSE_CASE : 0) | (all ? PARSE_NO_SKIP : 0);
+    st.skip_space = st.chars && !all;
     // The tail test is exact: whitespace after the last item is not skipped before it.
     bool matched = parse_rules(&st, rules.series);
     *result = make_logic(matched && st.pos == parse_tail(&st));

@@ -7,6 +7,7 @@
 
 #include "core/series.h"
 #include "core/value.h"
+#include "natives/bitset.h"
 
 enum ParseFlags {
     PARSE_CASE = 1,      // string and char literals compare case-sensitively
@@ -26,6 +27,8 @@ struct RulesFrame {
 struct ParseState {
     Value input;         // string, binary, block, or a paren entered through into; kept whole
     bool chars;          // character matching (string, binary) rather than value matching
+    bool skip_space;     // chars without /all: whitespace is skipped before rule items; set
+                         //   wherever chars is
     int64_t pos;         // input position: offset from input.index
     int flags;           // ParseFlags
     int depth;           // rule items being run inside one another; bounded by LIMIT_PARSE_DEPTH
@@ -46,18 +49,80 @@ inline int64_t parse_tail(const ParseState* st) {
 // anything to skip is made inline.
 void parse_skip_space_text(ParseState* st);
 inline void parse_skip_space(ParseState* st) {
-    if (st->chars && !(st->flags & PARSE_NO_SKIP)) parse_skip_space_text(st);
+    if (st->skip_space) parse_skip_space_text(st);
 }
 
-// Matches one literal against the input at its position and advances past what matched.
-bool parse_match_value(ParseState* st, const Value& v);
+// Letter folding as search_fold does it, as a table the matching loops read inline. search_fold
+// depends on nothing else, so the table is filled before the program starts.
+struct ParseFoldTable {
+    uint8_t folded[256];
+};
+extern const ParseFoldTable parse_fold_table;
+
+inline bool parse_same_char(uint8_t a, uint8_t b, bool case_sensitive) {
+    return case_sensitive ? a == b : parse_fold_table.folded[a] == parse_fold_table.folded[b];
+}
+
+// Bit c (0 or 1) of a set of 256 bits.
+inline int parse_bit_of(const uint8_t* bits, uint8_t c) { return (bits[c >> 3] >> (c & 7)) & 1; }
+
+// Whether byte c is a member of a bitset, as bitset_has answers it: codes past the end of a
+// short bitset series are not members.
+inline bool parse_bitset_has(const Series* set, uint8_t c) {
+    return (c >> 3) < set->length && parse_bit_of(set->bytes, c);
+}
+
+// parse_match_value for every literal and input but a char, a one-character string or a
+// bitset against text.
+bool parse_match_other_value(ParseState* st, const Value& v);
+
+// Matches one literal against the input at its position and advances past what matched. A char,
+// a one-character string or a bitset against text, the commonest literals of a grammar, are
+// matched right here.
+inline bool parse_match_value(ParseState* st, const Value& v) {
+    bool one_char_string = v.type == TYPE_STRING && v.index + 1 == v.series->length;
+    if (!st->chars || (v.type != TYPE_CHAR && v.type != TYPE_BITSET && !one_char_string))
+        return parse_match_other_value(st, v);
+    if (st->pos >= parse_tail(st)) return false;  // at the tail every literal fails
+    uint8_t c = st->input.series->bytes[st->input.index + st->pos];
+    bool matched;
+    if (v.type == TYPE_BITSET) matched = parse_bitset_has(v.series, c);
+    else matched = parse_same_char(c, one_char_string ? v.series->bytes[v.index] : v.ch, st->flags & PARSE_CASE);
+    st->pos += matched;
+    return matched;
+}
+
+// parse_match_repeated for every literal and input but a full bitset over text with whitespace
+// skipping off.
+int64_t parse_match_other_repeated(ParseState* st, const Value& v, bool once);
+
+// A run of characters from the input position on, each one for which matches(at) holds, one
+// at most when `once`: moves the position past the run and returns its length. Whitespace is
+// not skipped (/all).
+template <typename Matches>
+inline int64_t parse_run_of_chars(ParseState* st, bool once, Matches matches) {
+    const uint8_t* bytes = st->input.series->bytes + st->input.index;
+    int64_t tail = parse_tail(st);
+    int64_t start = st->pos;
+    int64_t limit = once && tail > start ? start + 1 : tail;
+    int64_t pos = start;
+    while (pos < limit && matches(bytes + pos)) pos++;
+    st->pos = pos;
+    return pos - start;
+}
 
 // some, any and opt over one literal: matches it again and again from the input position
 // (once at most when `once`), each time after skipping whitespace, and returns how many times
 // it matched. The position ends after the last match, or stays where it was when none did.
 // Nothing runs between repetitions that could change the literal or the input, so text is
-// matched in one loop rather than one literal match at a time.
-int64_t parse_match_repeated(ParseState* st, const Value& v, bool once);
+// matched in one loop rather than one literal match at a time. The commonest such run, a
+// bitset over text with /all, is read right here.
+inline int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
+    if (!st->chars || !(st->flags & PARSE_NO_SKIP) || v.type != TYPE_BITSET || v.series->length < BITSET_BYTES)
+        return parse_match_other_repeated(st, v, once);
+    const uint8_t* bits = v.series->bytes;
+    return parse_run_of_chars(st, once, [bits](const uint8_t* at) { return parse_bit_of(bits, *at); });
+}
 
 // The first position at or after `from` where the literal matches in string or binary input,
 // searched without running the rule engine; *length gets the characters it covers. Returns -1

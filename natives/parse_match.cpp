@@ -17,28 +17,18 @@ void parse_skip_space_text(ParseState* st) {
     while (st->pos < tail && is_skipped_space(bytes[st->pos])) st->pos++;
 }
 
-// Letter folding as search_fold does it, as a table the loops below read inline. search_fold
-// depends on nothing else, so the table is filled before the program starts.
-struct FoldTable {
-    uint8_t folded[256];
-};
-
-static FoldTable make_fold_table() {
-    FoldTable t{};
+static ParseFoldTable make_fold_table() {
+    ParseFoldTable t{};
     for (int c = 0; c < 256; c++) t.folded[c] = search_fold(static_cast<uint8_t>(c));
     return t;
 }
 
-static const FoldTable fold_table = make_fold_table();
-
-static bool same_char(uint8_t a, uint8_t b, bool case_sensitive) {
-    return case_sensitive ? a == b : fold_table.folded[a] == fold_table.folded[b];
-}
+const ParseFoldTable parse_fold_table = make_fold_table();
 
 static bool same_bytes(const uint8_t* a, const uint8_t* b, int64_t n, bool case_sensitive) {
     if (case_sensitive) return memcmp(a, b, static_cast<size_t>(n)) == 0;
     for (int64_t i = 0; i < n; i++)
-        if (fold_table.folded[a[i]] != fold_table.folded[b[i]]) return false;
+        if (parse_fold_table.folded[a[i]] != parse_fold_table.folded[b[i]]) return false;
     return true;
 }
 
@@ -48,22 +38,19 @@ static bool datatype_matches_char(TypeId id) {
     return id == TYPE_NONE || id == TYPE_INTEGER || id == TYPE_CHAR;
 }
 
-static bool match_char(ParseState* st, const Value& v) {
+// A string or datatype literal against text, `left` (at least 1) characters before the tail.
+// The first character is compared before anything else: most literals tried in the
+// alternatives of a grammar fail on it.
+static bool match_char(ParseState* st, const Value& v, int64_t left) {
     const uint8_t* at = st->input.series->bytes + st->input.index + st->pos;
-    int64_t left = parse_tail(st) - st->pos;
     bool case_sensitive = st->flags & PARSE_CASE;
     switch (v.type) {
-        case TYPE_CHAR:
-            if (!same_char(*at, v.ch, case_sensitive)) return false;
-            st->pos++;
-            return true;
-        case TYPE_BITSET:
-            if (!bitset_has(v, *at)) return false;
-            st->pos++;
-            return true;
         case TYPE_STRING: {
             int64_t n = series_remaining(v);
-            if (n > left || !same_bytes(at, v.series->bytes + v.index, n, case_sensitive)) return false;
+            if (n == 0) return true;
+            const uint8_t* text = v.series->bytes + v.index;
+            if (!parse_same_char(*at, *text, case_sensitive)) return false;
+            if (n > 1 && (n > left || !same_bytes(at + 1, text + 1, n - 1, case_sensitive))) return false;
             st->pos += n;
             return true;
         }
@@ -90,7 +77,7 @@ static bool match_element(ParseState* st, const Value& v) {
     } else if (!(st->flags & PARSE_CASE) && e.type == TYPE_STRING && v.type == TYPE_STRING) {
         matched = folded_strings_equal(e, v);
     } else if (!(st->flags & PARSE_CASE) && e.type == TYPE_CHAR && v.type == TYPE_CHAR) {
-        matched = same_char(e.ch, v.ch, false);
+        matched = parse_same_char(e.ch, v.ch, false);
     } else {
         matched = compare_equal(e, v, false);
     }
@@ -98,9 +85,10 @@ static bool match_element(ParseState* st, const Value& v) {
     return matched;
 }
 
-bool parse_match_value(ParseState* st, const Value& v) {
-    if (st->pos >= parse_tail(st)) return false;  // at the tail every literal fails, "" too
-    return st->chars ? match_char(st, v) : match_element(st, v);
+bool parse_match_other_value(ParseState* st, const Value& v) {
+    int64_t left = parse_tail(st) - st->pos;
+    if (left <= 0) return false;  // at the tail every literal fails, "" too
+    return st->chars ? match_char(st, v, left) : match_element(st, v);
 }
 
 int64_t parse_find_literal(const ParseState* st, const Value& v, int64_t from, int64_t* length) {
@@ -112,7 +100,7 @@ int64_t parse_find_literal(const ParseState* st, const Value& v, int64_t from, i
     *length = 1;
     if (v.type == TYPE_BITSET) {
         for (int64_t p = from; p < tail; p++)
-            if (bitset_has(v, bytes[p])) return p;
+            if (parse_bitset_has(v.series, bytes[p])) return p;
         return -1;
     }
     if (v.type == TYPE_CHAR && case_sensitive) {
@@ -120,9 +108,9 @@ int64_t parse_find_literal(const ParseState* st, const Value& v, int64_t from, i
         return hit ? static_cast<const uint8_t*>(hit) - bytes : -1;
     }
     if (v.type == TYPE_CHAR) {
-        uint8_t want = fold_table.folded[v.ch];
+        uint8_t want = parse_fold_table.folded[v.ch];
         for (int64_t p = from; p < tail; p++)
-            if (fold_table.folded[bytes[p]] == want) return p;
+            if (parse_fold_table.folded[bytes[p]] == want) return p;
         return -1;
     }
     *length = series_remaining(v);
@@ -140,16 +128,12 @@ int64_t parse_find_literal(const ParseState* st, const Value& v, int64_t from, i
 // unless /all, and given back when the literal then fails; the tail fails every literal.
 template <typename Matches>
 static int64_t repeat_in_text(ParseState* st, int64_t width, bool once, Matches matches) {
+    if ((st->flags & PARSE_NO_SKIP) && width == 1) return parse_run_of_chars(st, once, matches);
     const uint8_t* bytes = st->input.series->bytes + st->input.index;
     int64_t tail = parse_tail(st);
     int64_t pos = st->pos;
     int64_t count = 0;
-    if ((st->flags & PARSE_NO_SKIP) && width == 1) {
-        int64_t limit = once && tail > pos ? pos + 1 : tail;
-        int64_t start = pos;
-        while (pos < limit && matches(bytes + pos)) pos++;
-        count = pos - start;
-    } else if (st->flags & PARSE_NO_SKIP) {
+    if (st->flags & PARSE_NO_SKIP) {
         while (tail - pos >= width && matches(bytes + pos)) {
             pos += width;
             count++;
@@ -186,13 +170,13 @@ static int64_t repeat_each(ParseState* st, const Value& v, bool once) {
     }
 }
 
-int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
+int64_t parse_match_other_repeated(ParseState* st, const Value& v, bool once) {
     if (!st->chars) return repeat_each(st, v, once);
     bool case_sensitive = st->flags & PARSE_CASE;
     switch (v.type) {
         case TYPE_BITSET: {
             // A bitset series shorter than the 256 bits leaves the codes past its end out, as
-            // bitset_has does: it is read through a zero-padded copy.
+            // parse_bitset_has does: it is read through a zero-padded copy.
             const uint8_t* bits = v.series->bytes;
             uint8_t padded[BITSET_BYTES];
             if (v.series->length < BITSET_BYTES) {
@@ -200,12 +184,12 @@ int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
                 memcpy(padded, bits, v.series->length);
                 bits = padded;
             }
-            return repeat_in_text(st, 1, once, [bits](const uint8_t* at) { return (bits[*at >> 3] >> (*at & 7)) & 1; });
+            return repeat_in_text(st, 1, once, [bits](const uint8_t* at) { return parse_bit_of(bits, *at); });
         }
         case TYPE_CHAR: {
             uint8_t want = v.ch;
             if (case_sensitive) return repeat_in_text(st, 1, once, [want](const uint8_t* at) { return *at == want; });
-            const uint8_t* folded = fold_table.folded;
+            const uint8_t* folded = parse_fold_table.folded;
             uint8_t folded_want = folded[want];
             return repeat_in_text(st, 1, once,
                                   [folded, folded_want](const uint8_t* at) { return folded[*at] == folded_want; });
