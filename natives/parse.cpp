@@ -27,6 +27,7 @@
 #include "core/limits.h"
 #include "core/state.h"
 #include "lang/eval.h"
+#include "lang/eval_walk.h"
 #include "natives/compare.h"
 #include "natives/parse_engine.h"
 
@@ -404,12 +405,14 @@ static bool parse_keyword(ParseState* st, const Series* rules, uint32_t* rpos, K
     }
 }
 
-// A paren of the rules runs its code where it stands. The code may change the rules, so the
-// paren is copied out before it runs.
+// A paren of the rules runs its code where it stands, walked in the engine's frame. The code
+// may change the rules, so the paren's series and position are read before it runs.
 static bool run_paren(ParseState* st, const Value& paren) {
-    Value body = paren;
+    Series* code = paren.series;
+    uint32_t index = paren.index;
     st->effects++;
-    do_block(body, g.chain);
+    check_stack();
+    eval_walk(code, index);
     return true;
 }
 
