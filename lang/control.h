@@ -15,7 +15,7 @@ inline Value control_do_body(const Value& body) {
 }
 
 // The conditionals the evaluator runs itself when their blocks are written in place (see
-// word_call in lang/eval.cpp): what each does with its condition and blocks.
+// eval_word_call in lang/eval.cpp): what each does with its condition and blocks.
 enum Conditional : uint8_t { CONDITIONAL_NONE, CONDITIONAL_IF, CONDITIONAL_EITHER, CONDITIONAL_UNLESS };
 // The Conditional of a native record: its routine is one of them and it takes the usual
 // evaluated condition and block arguments, no more.

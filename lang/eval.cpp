@@ -7,7 +7,6 @@
 // 2. Nothing here restores state on the way out of an error; traps do (see lang/trap.cpp).
 // 3. A pending exit (break, return, exit) stops every block walk after its current expression.
 #include "lang/eval.h"
-#include "lang/eval_walk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "core/state.h"
 #include "lang/call.h"
 #include "lang/control.h"
+#include "lang/eval_walk.h"
 #include "lang/mold.h"
 #include "lang/native_table.h"
 #include "lang/path.h"
@@ -76,10 +76,9 @@ static void set_word_assign(const Value& word, const Value& v) {
     word_store(word, v);
 }
 
-
 // Functions and natives with at most this many argument cells (not do or make, and with no
-// refinements pending from a path) have their arguments gathered by word_call itself, through
-// the inline expression walk.
+// refinements pending from a path) have their arguments gathered by eval_word_call itself,
+// through the inline expression walk.
 enum { INLINE_ARGS = 16 };
 
 // The blocks of a conditional at pos, when they are block values written in place with no

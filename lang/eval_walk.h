@@ -1,7 +1,7 @@
 // The evaluator's inline walk: one value, one expression with its infix operators, and a
-// whole block, for lang/eval.cpp and for the loops, which walk their bodies in their own frame
-// rather than calling do_series for every pass. The invariants at the top of lang/eval.cpp
-// hold here.
+// whole block. Besides lang/eval.cpp, the callers that run a block where they stand use it
+// rather than calling do_series: loops for every pass, a function's body, parens in parse
+// rules. The invariants at the top of lang/eval.cpp hold here.
 #pragma once
 
 #include "core/context.h"
@@ -66,7 +66,8 @@ static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
 }
 
 // The block from index to its end with the current chain, as do_series does it without
-// changing the chain or checking the stack: for loop bodies, which run in the loop's frame.
+// changing the chain or checking the stack; a caller that may recur through the block checks
+// the stack itself.
 [[gnu::always_inline]] inline Value eval_walk(Series* s, uint32_t index) {
     Value result = make_unset();
     uint32_t pos = index;
