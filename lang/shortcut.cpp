@@ -30,23 +30,23 @@ struct BodySeries {
     Value* cells;  // a copy of its cells
 };
 
+constexpr const char* APPEND_BODY = "[head either only [insert/only tail series :value] [insert tail series :value]]";
+constexpr const char* APPEND_WORDS[] = {"tail", "insert", "head", "either"};
+enum { WORD_TAIL, WORD_INSERT, WORD_HEAD, WORD_EITHER, APPEND_WORD_COUNT };
+
 // What a shortcut checks before it runs: the body's series, the frame's size and the natives
-// its words named.
+// its words named. The records live in collected memory, so the natives it holds stay alive:
+// a native dropped by the script cannot be collected and another record made at its address.
 struct Guard {
     Value body;
     uint32_t frame_count;
     int series_count;
     BodySeries* series;
-    int word_count;
-    Symbol** words;
-    Function** natives;
-    Value** slots;          // where the words resolved at layout epoch slots_epoch
-    uint64_t slots_epoch;   //   (0: not yet)
+    Symbol* words[APPEND_WORD_COUNT];
+    Function* natives[APPEND_WORD_COUNT];
+    Value* slots[APPEND_WORD_COUNT];  // where the words resolved at layout epoch slots_epoch
+    uint64_t slots_epoch;             //   (0: not yet)
 };
-
-constexpr const char* APPEND_BODY = "[head either only [insert/only tail series :value] [insert tail series :value]]";
-constexpr const char* APPEND_WORDS[] = {"tail", "insert", "head", "either"};
-enum { WORD_TAIL, WORD_INSERT, WORD_HEAD, WORD_EITHER, APPEND_WORD_COUNT };
 
 // The body's shape was checked against a fixed text first, so it holds no cycles.
 int count_series(Series* s) {
@@ -85,13 +85,13 @@ bool guard_holds(const Function* f, Guard* guard) {
     // Which slots the words name changes only with the context layout epoch.
     if (f->frame->count != guard->frame_count) return false;
     if (guard->slots_epoch != ctx_layout_epoch) {
-        for (int i = 0; i < guard->word_count; i++) {
+        for (int i = 0; i < APPEND_WORD_COUNT; i++) {
             guard->slots[i] = ctx_resolve(f->frame->parent, guard->words[i]);
             if (!guard->slots[i]) return false;
         }
         guard->slots_epoch = ctx_layout_epoch;
     }
-    for (int i = 0; i < guard->word_count; i++) {
+    for (int i = 0; i < APPEND_WORD_COUNT; i++) {
         const Value* slot = guard->slots[i];
         if (slot->type != TYPE_NATIVE || slot->func != guard->natives[i]) return false;
     }
@@ -142,13 +142,8 @@ bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
 
 // The natives the words name now, resolved from f's frame; false when one is not a native
 // with the expected routine.
-bool resolve_natives(const Function* f, const char* const* names, const NativeRoutine* routines, int n,
-                     Guard* guard) {
-    guard->word_count = n;
-    guard->words = static_cast<Symbol**>(mem_alloc_bytes(sizeof(Symbol*) * n));
-    guard->natives = static_cast<Function**>(mem_alloc_bytes(sizeof(Function*) * n));
-    guard->slots = static_cast<Value**>(mem_alloc_bytes(sizeof(Value*) * n));
-    for (int i = 0; i < n; i++) {
+bool resolve_natives(const Function* f, const char* const* names, const NativeRoutine* routines, Guard* guard) {
+    for (int i = 0; i < APPEND_WORD_COUNT; i++) {
         guard->words[i] = intern(names[i]);
         if (ctx_find(f->frame, guard->words[i]) >= 0) return false;
         const Value* slot = ctx_resolve(f->frame->parent, guard->words[i]);
@@ -168,7 +163,7 @@ void attach_append() {
 
     Guard* guard = mem_new<Guard>();
     static const NativeRoutine routines[] = {n_tail, n_insert, n_head, n_either};
-    if (!resolve_natives(f, APPEND_WORDS, routines, APPEND_WORD_COUNT, guard)) return;
+    if (!resolve_natives(f, APPEND_WORDS, routines, guard)) return;
     guard->body = body;
     guard->frame_count = f->frame->count;
     guard->series = mem_new<BodySeries>(count_series(body.series));
