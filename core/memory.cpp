@@ -38,7 +38,9 @@ void memory_hold_collections(bool hold) {
 }
 
 // Large blocks ask for huge pages: filling a block of megabytes then takes a page fault per
-// 2 MiB instead of one per 4 KiB, and faults are dear. The system may ignore the advice.
+// 2 MiB instead of one per 4 KiB, and faults are dear. The system may ignore the advice. It
+// only counts for pages nothing has touched yet, so a reallocation, which copies first, does
+// without it.
 static constexpr size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
 
 static void* advise_huge_pages(void* p, size_t bytes) {
@@ -54,7 +56,7 @@ void* mem_alloc(size_t bytes) { return advise_huge_pages(checked(GC_MALLOC(bytes
 
 void* mem_alloc_bytes(size_t bytes) { return advise_huge_pages(checked(GC_MALLOC_ATOMIC(bytes ? bytes : 1)), bytes); }
 
-void* mem_realloc(void* p, size_t bytes) { return advise_huge_pages(checked(GC_REALLOC(p, bytes ? bytes : 1)), bytes); }
+void* mem_realloc(void* p, size_t bytes) { return checked(GC_REALLOC(p, bytes ? bytes : 1)); }
 
 void* mem_alloc_uncleared(size_t bytes) {
     return advise_huge_pages(checked(GC_generic_malloc(bytes ? bytes : 1, uncleared_kind)), bytes);

@@ -15,17 +15,18 @@
 
 // ---- conditionals -------------------------------------------------------------------------
 
-void n_if(Value* result, Value* args, int count) {
-    *result = is_true(args[0]) ? control_do_body(args[1]) : make_none();
+// The natives do the body the conditional's rule chooses from their argument cells, as the
+// evaluator does with blocks written in place.
+static void run_conditional(Conditional kind, Value* result, Value* args) {
+    const Value* chosen = control_conditional_choice(kind, args[0], &args[1]);
+    *result = chosen ? control_do_body(*chosen) : make_none();
 }
 
-void n_either(Value* result, Value* args, int count) {
-    *result = control_do_body(is_true(args[0]) ? args[1] : args[2]);
-}
+void n_if(Value* result, Value* args, int count) { run_conditional(CONDITIONAL_IF, result, args); }
 
-void n_unless(Value* result, Value* args, int count) {
-    *result = is_true(args[0]) ? make_none() : control_do_body(args[1]);
-}
+void n_either(Value* result, Value* args, int count) { run_conditional(CONDITIONAL_EITHER, result, args); }
+
+void n_unless(Value* result, Value* args, int count) { run_conditional(CONDITIONAL_UNLESS, result, args); }
 
 Conditional control_conditional_of(const Function* f) {
     Conditional kind = f->routine == n_if       ? CONDITIONAL_IF

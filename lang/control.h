@@ -22,8 +22,8 @@ enum Conditional : uint8_t { CONDITIONAL_NONE, CONDITIONAL_IF, CONDITIONAL_EITHE
 Conditional control_conditional_of(const Function* f);
 // The number of blocks a conditional takes.
 inline int control_conditional_blocks(uint8_t kind) { return kind == CONDITIONAL_EITHER ? 2 : 1; }
-// The block a conditional whose blocks are in place does, chosen by its condition, or null
-// when it does none (its value is then none).
+// The body a conditional does, chosen by its condition from its bodies, or null when it does
+// none (its value is then none).
 inline const Value* control_conditional_choice(uint8_t kind, const Value& condition, const Value* blocks) {
     bool holds = is_true(condition);
     switch (kind) {
