@@ -23,10 +23,24 @@ static void* checked(void* p) {
 // cleared when allocated; 0 until made (kind 0 is the collector's own pointer-free kind).
 static int uncleared_kind;
 
+// About what start-up allocates. The collector would grow the heap to it step by step, and
+// each new page would fault on first use as the collector carves it into objects.
+static constexpr size_t START_UP_HEAP_BYTES = 2 * 1024 * 1024;
+
+// Grows the heap by one block of the given size, made resident in one call, and frees the
+// block again: the collector carves later objects out of it, on pages that no longer fault.
+static void warm_heap(size_t bytes) {
+    void* p = GC_MALLOC_ATOMIC(bytes);
+    if (!p) return;
+    mem_populate(p, bytes);
+    GC_FREE(p);
+}
+
 void memory_init() {
     GC_set_dont_precollect(1);
     GC_INIT();
     if (!uncleared_kind) uncleared_kind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 0));
+    warm_heap(START_UP_HEAP_BYTES);
 }
 
 void memory_hold_collections(bool hold) {
@@ -62,15 +76,25 @@ void* mem_alloc_uncleared(size_t bytes) {
     return advise_huge_pages(checked(GC_generic_malloc(bytes ? bytes : 1, uncleared_kind)), bytes);
 }
 
-// The whole pages inside [p, p + bytes) handed back to the system; false when there are none
-// or the system refuses (then nothing changed).
-static bool release_pages(void* p, size_t bytes, uintptr_t* first, uintptr_t* last) {
+// The whole pages inside [p, p + bytes) as [*first, *last); false when there are none.
+static bool whole_pages(void* p, size_t bytes, uintptr_t* first, uintptr_t* last) {
     static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     uintptr_t start = reinterpret_cast<uintptr_t>(p);
     *first = (start + page - 1) & ~(page - 1);
     *last = (start + bytes) & ~(page - 1);
-    if (*last <= *first) return false;
+    return *last > *first;
+}
+
+// The whole pages inside [p, p + bytes) handed back to the system; false when there are none
+// or the system refuses (then nothing changed).
+static bool release_pages(void* p, size_t bytes, uintptr_t* first, uintptr_t* last) {
+    if (!whole_pages(p, bytes, first, last)) return false;
     return madvise(reinterpret_cast<void*>(*first), *last - *first, MADV_DONTNEED) == 0;
+}
+
+void mem_populate(void* p, size_t bytes) {
+    uintptr_t first, last;
+    if (whole_pages(p, bytes, &first, &last)) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
 void mem_zero(void* p, size_t bytes) {

@@ -19,6 +19,10 @@ void* mem_alloc_uncleared(size_t bytes);
 // Zeroes bytes at p; whole pages inside the range are handed back to the system (they read as
 // zero again) instead of being written.
 void mem_zero(void* p, size_t bytes);
+// Makes the whole pages inside [p, p + bytes) resident in one call, for a caller about to write
+// them all: a page fault costs several times what populating a page does, and on a virtual
+// machine over ten times. An older kernel refuses; then the pages fault as they are written.
+void mem_populate(void* p, size_t bytes);
 // Frees collected memory of the given size that nothing refers to any more, handing its whole
 // pages back to the system at once.
 void mem_free(void* p, size_t bytes);

@@ -7,10 +7,26 @@
 
 static size_t element_size(SeriesKind kind) { return kind == KIND_VALUES ? sizeof(Value) : 1; }
 
+// The bytes of storage for capacity elements; text keeps room for its terminating zero.
+static size_t storage_bytes(SeriesKind kind, uint64_t capacity) {
+    return capacity * element_size(kind) + (kind == KIND_TEXT ? 1 : 0);
+}
+
+// From this size on, new storage is made resident in one call before it is cleared, rather
+// than a page fault at a time as the clearing reaches each page.
+static constexpr size_t POPULATED_STORAGE_BYTES = 64 * 1024;
+
 static void* allocate_storage(SeriesKind kind, uint32_t capacity) {
-    if (kind == KIND_VALUES) return mem_alloc(sizeof(Value) * capacity);
-    void* p = mem_alloc_bytes(capacity + (kind == KIND_TEXT ? 1 : 0));
-    memset(p, 0, capacity + (kind == KIND_TEXT ? 1 : 0));
+    size_t bytes = storage_bytes(kind, capacity);
+    if (bytes < POPULATED_STORAGE_BYTES) {
+        if (kind == KIND_VALUES) return mem_alloc(bytes);
+        void* p = mem_alloc_bytes(bytes);
+        memset(p, 0, bytes);
+        return p;
+    }
+    void* p = kind == KIND_VALUES ? mem_alloc_uncleared(bytes) : mem_alloc_bytes(bytes);
+    mem_populate(p, bytes);
+    memset(p, 0, bytes);
     return p;
 }
 
@@ -42,6 +58,7 @@ static void move_large_storage(Series* s, size_t old_bytes, size_t new_bytes) {
     bool values = s->kind == KIND_VALUES;
     size_t kept = values ? sizeof(Value) * s->length : old_bytes;
     uint8_t* p = static_cast<uint8_t*>(values ? mem_alloc_uncleared(new_bytes) : mem_alloc_bytes(new_bytes));
+    mem_populate(p, kept);
     memcpy(p, s->bytes, kept);
     mem_zero(p + kept, new_bytes - kept);
     mem_free(s->bytes, old_bytes);
@@ -53,8 +70,8 @@ void series_ensure(Series* s, uint32_t n) {
     uint64_t c = s->capacity ? s->capacity : 1;
     while (c < n) c *= 2;
     if (c > UINT32_MAX - 1) c = UINT32_MAX - 1;
-    size_t old_bytes = s->capacity * element_size(s->kind) + (s->kind == KIND_TEXT ? 1 : 0);
-    size_t new_bytes = c * element_size(s->kind) + (s->kind == KIND_TEXT ? 1 : 0);
+    size_t old_bytes = storage_bytes(s->kind, s->capacity);
+    size_t new_bytes = storage_bytes(s->kind, c);
     if (new_bytes >= LARGE_STORAGE_BYTES) {
         move_large_storage(s, old_bytes, new_bytes);
     } else {
