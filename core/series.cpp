@@ -1,6 +1,7 @@
 // Series storage: creation, growth by doubling, insertion and removal.
 #include "core/series.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/memory.h"
@@ -49,18 +50,25 @@ Series* series_new(SeriesKind kind, uint32_t n) {
 // pages before anything touches it.
 static constexpr size_t LARGE_STORAGE_BYTES = 256 * 1024;
 
+// A series that grew is likely to go on growing: this much of the room past what a move
+// copies is made resident with it, in one call, rather than a page fault at a time as
+// appends reach it. Beyond it, blocks this large get huge pages.
+static constexpr size_t GROWTH_AHEAD_BYTES = 2 * 1024 * 1024;
+
 // Moves large storage to a new block of new_bytes and frees the old one. Value cells in use
 // are copied; raw bytes are copied up to the old capacity, since readers (files, inflate) fill
-// the room past the length before they set it. The rest is zeroed (pages handed back rather
-// than written). Nothing may point into the old storage (see the rule on Value* in
-// lang/eval.cpp).
+// the room past the length before they set it. The rest is zeroed: written where it was made
+// resident ahead, else its pages are handed back. Nothing may point into the old storage (see
+// the rule on Value* in lang/eval.cpp).
 static void move_large_storage(Series* s, size_t old_bytes, size_t new_bytes) {
     bool values = s->kind == KIND_VALUES;
     size_t kept = values ? sizeof(Value) * s->length : old_bytes;
+    size_t ahead = std::min(new_bytes - kept, GROWTH_AHEAD_BYTES);
     uint8_t* p = static_cast<uint8_t*>(values ? mem_alloc_uncleared(new_bytes) : mem_alloc_bytes(new_bytes));
-    mem_populate(p, kept);
+    mem_populate(p, kept + ahead);
     memcpy(p, s->bytes, kept);
-    mem_zero(p + kept, new_bytes - kept);
+    memset(p + kept, 0, ahead);
+    mem_zero(p + kept + ahead, new_bytes - kept - ahead);
     mem_free(s->bytes, old_bytes);
     s->bytes = p;
 }
