@@ -98,11 +98,13 @@ static void merge_sort(const SortPlan& plan, const Value* cells, std::vector<uin
 // sorted as machine integers. Equal integers are the same value, so the result is the one the
 // merge sort gives. False (nothing changed) when some element is not an integer.
 static bool sort_integers(Series* s, uint32_t start, uint32_t length, bool reverse) {
-    std::vector<int64_t> keys(length);
+    std::vector<int64_t> keys;
+    keys.reserve(length);
+    mem_populate(keys.data(), sizeof(int64_t) * length);  // one call, not a fault per page
     for (uint32_t i = 0; i < length; i++) {
         const Value& v = s->cells[start + i];
         if (v.type != TYPE_INTEGER) return false;
-        keys[i] = v.integer;
+        keys.push_back(v.integer);
     }
     if (reverse) {
         std::sort(keys.begin(), keys.end(), [](int64_t a, int64_t b) { return a > b; });
