@@ -29,11 +29,15 @@ static constexpr size_t START_UP_HEAP_BYTES = 2 * 1024 * 1024;
 
 // Grows the heap by one block of the given size, made resident in one call, and frees the
 // block again: the collector carves later objects out of it, on pages that no longer fault.
+// Growing the heap this way must not start a collection of the nearly empty heap.
 static void warm_heap(size_t bytes) {
+    GC_disable();
     void* p = GC_MALLOC_ATOMIC(bytes);
-    if (!p) return;
-    mem_populate(p, bytes);
-    GC_FREE(p);
+    if (p) {
+        mem_populate(p, bytes);
+        GC_FREE(p);
+    }
+    GC_enable();
 }
 
 void memory_init() {
