@@ -42,6 +42,11 @@ static void warm_heap(size_t bytes) {
 
 void memory_init() {
     GC_set_dont_precollect(1);
+    // The interpreter runs one thread. Helper threads for marking pay off only on heaps of many
+    // megabytes; on smaller ones waking them costs more than they save, and on a virtual
+    // machine far more (a script with a 10 MB heap ran a quarter slower with them). The
+    // collector's GC_MARKERS variable still sets the count.
+    GC_set_markers_count(1);
     GC_INIT();
     if (!uncleared_kind) uncleared_kind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 0));
     warm_heap(START_UP_HEAP_BYTES);
