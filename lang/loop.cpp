@@ -3,6 +3,9 @@
 // held across a body: series are re-read by index and slots looked up again after each pass.
 #include "lang/loop.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/context.h"
 #include "core/state.h"
 #include "lang/control.h"
@@ -19,10 +22,11 @@ static bool exit_pending() {
     return true;
 }
 
-// True when a loop that has run its body `passes` times may run it no more.
-static bool limit_reached(int64_t passes) {
+// The most passes a loop may run: the loop limit when one is set, else no bound. Read once as
+// a loop starts, so a pass costs one compare.
+static int64_t passes_allowed() {
     long limit = loop_limit();
-    return limit > 0 && passes >= limit;
+    return limit > 0 ? limit : INT64_MAX;
 }
 
 // A pass count from an integer, or a decimal truncated toward zero; anything else counts 0.
@@ -53,7 +57,7 @@ void n_loop(Value* result, Value* args, int count) {
     const Value body = args[1];
     int64_t n = count_of(args[0]);
     *result = make_none();
-    for (int64_t pass = 0; pass < n && !limit_reached(pass); pass++) {
+    for (int64_t pass = 0, most = std::min(n, passes_allowed()); pass < most; pass++) {
         *result = loop_do_body(body);
         if (exit_pending()) break;
     }
@@ -64,7 +68,7 @@ void n_repeat(Value* result, Value* args, int count) {
     const Value word = args[0], body = args[2];
     int64_t n = count_of(args[1]);
     *result = make_none();
-    for (int64_t i = 1; i <= n && !limit_reached(i - 1); i++) {
+    for (int64_t i = 1, last = std::min(n, passes_allowed()); i <= last; i++) {
         set_loop_var(word, make_integer(i));
         *result = loop_do_body(body);
         if (exit_pending()) break;
@@ -75,7 +79,7 @@ void n_while(Value* result, Value* args, int count) {
     loop_enter();
     const Value condition = args[0], body = args[1];
     *result = make_none();
-    for (int64_t pass = 0; !limit_reached(pass); pass++) {
+    for (int64_t pass = 0, most = passes_allowed(); pass < most; pass++) {
         Value holds = loop_do_body(condition);
         if (exit_pending() || !is_true(holds)) break;
         *result = loop_do_body(body);
@@ -87,7 +91,7 @@ void n_until(Value* result, Value* args, int count) {
     loop_enter();
     const Value body = args[0];
     *result = make_none();
-    for (int64_t pass = 0; !limit_reached(pass); pass++) {
+    for (int64_t pass = 0, most = passes_allowed(); pass < most; pass++) {
         *result = loop_do_body(body);
         if (exit_pending() || is_true(*result)) break;
     }
@@ -97,7 +101,7 @@ void n_forever(Value* result, Value* args, int count) {
     loop_enter();
     const Value body = args[0];
     *result = make_none();
-    for (int64_t pass = 0; !limit_reached(pass); pass++) {
+    for (int64_t pass = 0, most = passes_allowed(); pass < most; pass++) {
         *result = loop_do_body(body);
         if (exit_pending()) break;
     }
@@ -123,7 +127,7 @@ void n_foreach(Value* result, Value* args, int count) {
     Series* s = data.series;
     if (data.type == TYPE_BLOCK || data.type == TYPE_PAREN) {
         uint32_t at = data.index;
-        for (int64_t pass = 0; at < s->length && !limit_reached(pass); pass++) {
+        for (int64_t pass = 0, most = passes_allowed(); at < s->length && pass < most; pass++) {
             for (uint32_t k = 0; k < nwords; k++) {
                 Value v = at + k < s->length ? s->cells[at + k] : make_none();
                 loop_var_store(words[k], v);
@@ -134,7 +138,7 @@ void n_foreach(Value* result, Value* args, int count) {
         }
     } else if (data.type == TYPE_STRING) {
         uint32_t at = data.index;
-        for (int64_t pass = 0; at < s->length && !limit_reached(pass); pass++) {
+        for (int64_t pass = 0, most = passes_allowed(); at < s->length && pass < most; pass++) {
             loop_var_store(words[0], make_char(s->bytes[at]));
             *result = loop_do_body(body);
             if (exit_pending()) break;
@@ -194,7 +198,7 @@ static void series_loop(Value* result, const Value& word, int64_t step, const Va
     Value* slot = word_slot(word);
     if (!slot) return;
     const Value before = *slot;
-    for (int64_t pass = 0; !limit_reached(pass); pass++) {
+    for (int64_t pass = 0, most = passes_allowed(); pass < most; pass++) {
         slot = word_slot(word);
         if (!slot || !walkable(*slot) || slot->index >= slot->series->length) break;
         *result = loop_do_body(body);
