@@ -15,7 +15,6 @@
 struct EntryArgs {
     int argc;
     char** argv;
-    int status;
 };
 
 static void* interpreter_thread(void* p) {
@@ -29,15 +28,15 @@ static void* interpreter_thread(void* p) {
     boot_run_texts();
     memory_hold_collections(false);
     boot_run_extra_module();
-    a->status = entry_run(a->argc, a->argv);
-    fflush(stdout);
-    return nullptr;
+    // The process ends here, with the interpreter's status: the main thread only waits, and
+    // ending from here spares tearing down this thread and its large stack first.
+    exit(entry_run(a->argc, a->argv));
 }
 
 int main(int argc, char** argv) {
     memory_init();
     GC_allow_register_threads();
-    EntryArgs args{argc, argv, 0};
+    EntryArgs args{argc, argv};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, INTERPRETER_STACK_BYTES);
@@ -46,6 +45,6 @@ int main(int argc, char** argv) {
         fputs("** cannot start the interpreter thread\n", stderr);
         return 1;
     }
-    pthread_join(thread, nullptr);
-    return args.status;
+    pthread_join(thread, nullptr);  // never returns: the interpreter thread ends the process
+    return EXIT_FAILURE;
 }
