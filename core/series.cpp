@@ -31,10 +31,6 @@ static void* allocate_storage(SeriesKind kind, uint32_t capacity) {
     return p;
 }
 
-static void terminate(Series* s) {
-    if (s->kind == KIND_TEXT) s->bytes[s->length] = 0;
-}
-
 Series* series_new(SeriesKind kind, uint32_t n) {
     if (n < 1) n = 1;
     Series* s = mem_new<Series>();
@@ -90,23 +86,10 @@ void series_ensure(Series* s, uint32_t n) {
     s->capacity = static_cast<uint32_t>(c);
 }
 
-void series_append_value(Series* s, const Value& v) {
-    Value copy = v;  // v may live inside s, whose storage growth moves
-    series_ensure(s, s->length + 1);
-    s->cells[s->length++] = copy;
-}
-
 void series_append_byte(Series* s, uint8_t b) {
     series_ensure(s, s->length + 1);
     s->bytes[s->length++] = b;
-    terminate(s);
-}
-
-void series_append_bytes(Series* s, const void* bytes, uint32_t n) {
-    series_ensure(s, s->length + n);
-    memcpy(s->bytes + s->length, bytes, n);
-    s->length += n;
-    terminate(s);
+    series_terminate(s);
 }
 
 void series_append_text(Series* s, const char* text) {
@@ -122,7 +105,7 @@ void series_insert_span(Series* s, int64_t at, const void* from, uint32_t n) {
     if (at < s->length) memmove(base + n * es, base, (s->length - at) * es);
     memmove(base, from, n * es);
     s->length += n;
-    terminate(s);
+    series_terminate(s);
 }
 
 void series_insert_value(Series* s, int64_t at, const Value& v) {
@@ -141,13 +124,13 @@ void series_remove(Series* s, int64_t at, int64_t n) {
     memmove(base, base + n * es, (s->length - at - n) * es);
     s->length -= static_cast<uint32_t>(n);
     if (s->kind == KIND_VALUES) memset(&s->cells[s->length], 0, n * es);
-    terminate(s);
+    series_terminate(s);
 }
 
 void series_set_length(Series* s, uint32_t n) {
     series_ensure(s, n);
     s->length = n;
-    terminate(s);
+    series_terminate(s);
 }
 
 Series* series_copy_part(const Series* s, uint32_t from, uint32_t n) {
@@ -156,6 +139,6 @@ Series* series_copy_part(const Series* s, uint32_t from, uint32_t n) {
     Series* copy = series_new(s->kind, n);
     memcpy(copy->bytes, s->bytes + from * element_size(s->kind), n * element_size(s->kind));
     copy->length = n;
-    terminate(copy);
+    series_terminate(copy);
     return copy;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/value.h"
 
@@ -27,9 +28,25 @@ struct Series {
 Series* series_new(SeriesKind kind, uint32_t n);
 // Makes room for n elements, doubling the capacity until it suffices.
 void series_ensure(Series* s, uint32_t n);
-void series_append_value(Series* s, const Value& v);
+// Appends one value cell; inline for the same reason as series_append_bytes below.
+inline void series_append_value(Series* s, const Value& v) {
+    Value copy = v;  // v may live inside s, whose storage growth moves
+    if (s->length == s->capacity) series_ensure(s, s->length + 1);
+    s->cells[s->length++] = copy;
+}
 void series_append_byte(Series* s, uint8_t b);
-void series_append_bytes(Series* s, const void* bytes, uint32_t n);
+// Writes the zero after the last element of text (there is always room for it).
+inline void series_terminate(Series* s) {
+    if (s->kind == KIND_TEXT) s->bytes[s->length] = 0;
+}
+// Appends n bytes from outside s's own storage (growth would move them). Inline: appending a
+// few bytes to a series with room is the commonest case of all, and costs no call.
+inline void series_append_bytes(Series* s, const void* bytes, uint32_t n) {
+    if (n > s->capacity - s->length) series_ensure(s, s->length + n);
+    memcpy(s->bytes + s->length, bytes, n);
+    s->length += n;
+    series_terminate(s);
+}
 void series_append_text(Series* s, const char* text);
 // Inserts one element at `at` (clamped to 0..length), moving the tail up.
 void series_insert_value(Series* s, int64_t at, const Value& v);

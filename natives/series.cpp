@@ -98,7 +98,3 @@ std::string series_bytes_of(const Value& v) {
     }
 }
 
-void series_check_growth(const Series* s, uint64_t total, const char* native) {
-    uint64_t element = s->kind == KIND_VALUES ? sizeof(Value) : 1;
-    if (total >= UINT32_MAX || total > SERIES_MAX_BYTES / element) raise_error("out-of-range", native);
-}

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/error.h"
 #include "core/series.h"
 
 // Argument cell i, or none when the call supplied fewer cells (apply may pass fewer).
@@ -50,7 +51,10 @@ std::string series_bytes_of(const Value& v);
 constexpr uint64_t SERIES_MAX_BYTES = uint64_t{1} << 32;
 // Raises out-of-range naming the native when s would grow to total elements past the limit
 // (or past what its 32-bit length can count).
-void series_check_growth(const Series* s, uint64_t total, const char* native);
+inline void series_check_growth(const Series* s, uint64_t total, const char* native) {
+    uint64_t element = s->kind == KIND_VALUES ? sizeof(Value) : 1;
+    if (total >= UINT32_MAX || total > SERIES_MAX_BYTES / element) raise_error("out-of-range", native);
+}
 
 // natives
 void n_head(Value* result, Value* args, int count);
