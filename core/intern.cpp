@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/memory.h"
+
 static void* checked(void* p) {
     if (!p) abort();
     return p;
@@ -26,6 +28,7 @@ static void* arena_alloc(size_t bytes) {
         if (bytes > ARENA_CHUNK_BYTES / 4) return checked(malloc(bytes));
         arena_next = static_cast<char*>(checked(malloc(ARENA_CHUNK_BYTES)));
         arena_left = ARENA_CHUNK_BYTES;
+        mem_populate(arena_next, ARENA_CHUNK_BYTES);  // start-up fills it: one call, not a fault a page
     }
     void* p = arena_next;
     arena_next += bytes;
@@ -74,6 +77,7 @@ static void make_room() {
     if (slots && used * 2 < slot_mask + 1) return;
     uint32_t count = slots ? (slot_mask + 1) * 2 : INITIAL_SLOTS;
     Entry** grown = static_cast<Entry**>(checked(calloc(count, sizeof(Entry*))));
+    mem_populate(grown, count * sizeof(Entry*));
     for (uint32_t i = 0; slots && i <= slot_mask; i++) {
         if (Entry* e = slots[i]) *find_slot(grown, count - 1, e->hash, e->sym.text, e->sym.length) = e;
     }
