@@ -31,7 +31,7 @@ void series_ensure(Series* s, uint32_t n);
 // Appends one value cell; inline for the same reason as series_append_bytes below.
 inline void series_append_value(Series* s, const Value& v) {
     Value copy = v;  // v may live inside s, whose storage growth moves
-    if (s->length == s->capacity) series_ensure(s, s->length + 1);
+    if (s->length >= s->capacity) series_ensure(s, s->length + 1);
     s->cells[s->length++] = copy;
 }
 void series_append_byte(Series* s, uint8_t b);
