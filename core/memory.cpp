@@ -66,12 +66,20 @@ void memory_hold_collections(bool hold) {
 // without it.
 static constexpr size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
 
-static void* advise_huge_pages(void* p, size_t bytes) {
-    if (bytes < HUGE_PAGE_BYTES) return p;
+// The whole units of `unit` bytes (a power of two) inside [p, p + bytes), at multiples of unit,
+// as [*first, *last); false when there are none.
+static bool whole_units(void* p, size_t bytes, uintptr_t unit, uintptr_t* first, uintptr_t* last) {
     uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    uintptr_t first = (start + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
-    uintptr_t last = (start + bytes) & ~(HUGE_PAGE_BYTES - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    *first = (start + unit - 1) & ~(unit - 1);
+    *last = (start + bytes) & ~(unit - 1);
+    return *last > *first;
+}
+
+static void* advise_huge_pages(void* p, size_t bytes) {
+    uintptr_t first, last;
+    if (bytes >= HUGE_PAGE_BYTES && whole_units(p, bytes, HUGE_PAGE_BYTES, &first, &last)) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
     return p;
 }
 
@@ -88,10 +96,7 @@ void* mem_alloc_uncleared(size_t bytes) {
 // The whole pages inside [p, p + bytes) as [*first, *last); false when there are none.
 static bool whole_pages(void* p, size_t bytes, uintptr_t* first, uintptr_t* last) {
     static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    *first = (start + page - 1) & ~(page - 1);
-    *last = (start + bytes) & ~(page - 1);
-    return *last > *first;
+    return whole_units(p, bytes, page, first, last);
 }
 
 // The whole pages inside [p, p + bytes) handed back to the system; false when there are none

@@ -19,14 +19,10 @@ static constexpr size_t POPULATED_STORAGE_BYTES = 64 * 1024;
 
 static void* allocate_storage(SeriesKind kind, uint32_t capacity) {
     size_t bytes = storage_bytes(kind, capacity);
-    if (bytes < POPULATED_STORAGE_BYTES) {
-        if (kind == KIND_VALUES) return mem_alloc(bytes);
-        void* p = mem_alloc_bytes(bytes);
-        memset(p, 0, bytes);
-        return p;
-    }
+    bool large = bytes >= POPULATED_STORAGE_BYTES;
+    if (kind == KIND_VALUES && !large) return mem_alloc(bytes);  // cleared by the collector
     void* p = kind == KIND_VALUES ? mem_alloc_uncleared(bytes) : mem_alloc_bytes(bytes);
-    mem_populate(p, bytes);
+    if (large) mem_populate(p, bytes);
     memset(p, 0, bytes);
     return p;
 }
