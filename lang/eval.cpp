@@ -101,10 +101,12 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     if (!slot) {
         Value word = s->cells[*pos - 1];
         not_defined_diagnostic(word, s, *pos);
+        note_eval_position(s, *pos - 1);
         raise_error("not-defined", word.word.sym->text);
     }
     Function* f = slot->func;
     int cells = f->cell_count;
+    note_eval_position(s, *pos - 1);
     if (g.path_ref_count || cells > INLINE_ARGS || !call_gathers_plainly(f)) return call_gathered(f, s, pos);
     Value args[INLINE_ARGS + 1];
     int n = f->arg_count;
@@ -149,6 +151,7 @@ Value eval_set_word(Series* s, uint32_t* pos) {
 // The value types other than words and set-words, taken out of line to keep the common path short.
 Value eval_cell(Series* s, uint32_t* pos) {
     const Value cell = s->cells[*pos - 1];
+    note_eval_position(s, *pos - 1);
     switch (cell.type) {
         case TYPE_PATH: return path_evaluate(cell, s, pos);
         case TYPE_SET_PATH: return path_set(cell, s, pos);

@@ -18,6 +18,14 @@ static constexpr uint64_t EVALUATED_TYPES = uint64_t(1) << TYPE_WORD | uint64_t(
                                             uint64_t(1) << TYPE_SET_PATH | uint64_t(1) << TYPE_GET_PATH;
 static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
 
+// Records where evaluation stands, for the error trace: the cases below that can raise (calls,
+// paths, operators on other than two integers) record their own cell just before they run;
+// plain values and words cannot raise and record nothing.
+inline void note_eval_position(Series* s, uint32_t at) {
+    g.eval_block = s;
+    g.eval_index = at;
+}
+
 // The out-of-line cases of the walk; *pos is just past the cell they start at.
 // A word whose slot holds a function (a call), or that resolves nowhere (an error).
 [[gnu::noinline]] Value eval_word_call(Value* slot, Series* s, uint32_t* pos);
@@ -29,8 +37,6 @@ static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
 // One value at *pos, which is inside the block; the cases that need no call are inline.
 [[gnu::always_inline]] inline Value eval_value_at(Series* s, uint32_t* pos) {
     uint32_t at = (*pos)++;
-    g.eval_block = s;
-    g.eval_index = at;
     // `cell` is read only before anything below evaluates (invariant 1).
     const Value& cell = s->cells[at];
     if (!(EVALUATED_TYPES >> cell.type & 1)) return cell;
@@ -53,12 +59,13 @@ static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
         Value* slot = ctx_resolve_cached(g.chain, next.word.sym);
         if (!slot || slot->type != TYPE_NATIVE || !slot->func->infix) break;
         Function* op = slot->func;
-        (*pos)++;
+        uint32_t op_at = (*pos)++;
         Value right = *pos < s->length ? eval_value_at(s, pos) : make_unset();
         if (op->integer_op && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER &&
             arith_integer_applies(op->integer_op, right.integer)) {
             left = arith_integer_apply(op->integer_op, left.integer, right.integer);
         } else {
+            note_eval_position(s, op_at);
             left = call_operator(op, left, right);
         }
     }
