@@ -20,7 +20,10 @@
 #include "lang/path.h"
 #include "natives/arith.h"
 
-void word_store(const Value& word, const Value& v) {
+// Stores through a set-word: a bound word into its binding context alone, an unbound one into
+// the first slot along the current chain, else the global context. Written out where it is
+// used: a set-word's store is the commonest store of all.
+[[gnu::always_inline]] inline void word_store(const Value& word, const Value& v) {
     Context* bound = word.word.binding;
     if (bound) {
         // Only a slot of the binding context itself will do, not one of its parents'.

@@ -33,9 +33,6 @@ inline Value word_value(const Value& word) {
     if (!slot) raise_error("not-defined", word.word.sym->text);
     return *slot;
 }
-// Stores through a set-word the way evaluation does: a bound word into its binding context
-// alone, an unbound one into the first slot along the current chain, else the global context.
-void word_store(const Value& word, const Value& v);
 // Stores a loop variable: bound words from their binding through the parents (appended to the
 // binding context when absent), unbound ones along the current chain (else its first context).
 inline void loop_var_store(const Value& word, const Value& v) {
