@@ -1,6 +1,8 @@
 // The loops. Loop variables are ordinary words set where the loop-variable rule finds them;
 // nothing restores them when an error leaves a loop. No Value* into a series or context is
 // held across a body: series are re-read by index and slots looked up again after each pass.
+// Most loops read their blocks from the argument cells on every pass (nothing a body does
+// writes them) rather than keeping copies, which would be spilled around every inline walk.
 #include "lang/loop.h"
 
 #include <algorithm>
@@ -54,7 +56,7 @@ static void set_loop_var(const Value& word, const Value& v) {
 
 void n_loop(Value* result, Value* args, int count) {
     loop_enter();
-    const Value body = args[1];
+    const Value& body = args[1];
     int64_t n = count_of(args[0]);
     *result = make_none();
     for (int64_t pass = 0, most = std::min(n, passes_allowed()); pass < most; pass++) {
@@ -77,7 +79,7 @@ void n_repeat(Value* result, Value* args, int count) {
 
 void n_while(Value* result, Value* args, int count) {
     loop_enter();
-    const Value condition = args[0], body = args[1];
+    const Value &condition = args[0], &body = args[1];
     *result = make_none();
     for (int64_t pass = 0, most = passes_allowed(); pass < most; pass++) {
         Value holds = loop_do_body(condition);
@@ -89,7 +91,7 @@ void n_while(Value* result, Value* args, int count) {
 
 void n_until(Value* result, Value* args, int count) {
     loop_enter();
-    const Value body = args[0];
+    const Value& body = args[0];
     *result = make_none();
     for (int64_t pass = 0, most = passes_allowed(); pass < most; pass++) {
         *result = loop_do_body(body);
@@ -99,7 +101,7 @@ void n_until(Value* result, Value* args, int count) {
 
 void n_forever(Value* result, Value* args, int count) {
     loop_enter();
-    const Value body = args[0];
+    const Value& body = args[0];
     *result = make_none();
     for (int64_t pass = 0, most = passes_allowed(); pass < most; pass++) {
         *result = loop_do_body(body);
@@ -111,7 +113,7 @@ void n_forever(Value* result, Value* args, int count) {
 
 void n_foreach(Value* result, Value* args, int count) {
     loop_enter();
-    const Value spec = args[0], data = args[1], body = args[2];
+    const Value &spec = args[0], &data = args[1], &body = args[2];
     *result = make_none();
     Value words[LIMIT_FOREACH_WORDS];
     uint32_t nwords = 0;
