@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 static void* checked(void* p) {
     if (!p) {
@@ -27,17 +28,38 @@ static int uncleared_kind;
 // each new page would fault on first use as the collector carves it into objects.
 static constexpr size_t START_UP_HEAP_BYTES = 2 * 1024 * 1024;
 
-// Grows the heap by one block of the given size, made resident in one call, and frees the
-// block again: the collector carves later objects out of it, on pages that no longer fault.
-// Growing the heap this way must not start a collection of the nearly empty heap.
-static void warm_heap(size_t bytes) {
+// The block the heap grew by for start-up, while memory_warm_start_up_heap may still read it:
+// until collections may run, which could hand its free pages back to the system.
+static uint8_t* start_up_heap;
+static std::mutex start_up_heap_lock;
+
+// Grows the heap by one block and frees it again at once: the collector carves start-up's
+// objects out of it. Growing the heap this way must not start a collection of the nearly
+// empty heap.
+static void grow_heap_for_start_up() {
     GC_disable();
-    void* p = GC_MALLOC_ATOMIC(bytes);
+    void* p = GC_MALLOC_ATOMIC(START_UP_HEAP_BYTES);
     if (p) {
-        mem_populate(p, bytes);
         GC_FREE(p);
+        std::lock_guard<std::mutex> hold(start_up_heap_lock);
+        start_up_heap = static_cast<uint8_t*>(p);
     }
     GC_enable();
+}
+
+void memory_warm_start_up_heap(bool touch) {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    constexpr size_t CHUNK_BYTES = 64 * 1024;
+    for (size_t done = 0; done < START_UP_HEAP_BYTES; done += CHUNK_BYTES) {
+        std::lock_guard<std::mutex> hold(start_up_heap_lock);
+        if (!start_up_heap) return;
+        uint8_t* chunk = start_up_heap + done;
+        mem_populate(chunk, CHUNK_BYTES);
+        if (!touch) continue;
+        // One read a page, whose value is never used: the first access to the page from the
+        // program is then made here, not where the interpreter writes it.
+        for (size_t at = 0; at < CHUNK_BYTES; at += page) (void)*static_cast<volatile uint8_t*>(chunk + at);
+    }
 }
 
 void memory_init() {
@@ -49,15 +71,19 @@ void memory_init() {
     GC_set_markers_count(1);
     GC_INIT();
     if (!uncleared_kind) uncleared_kind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 0));
-    warm_heap(START_UP_HEAP_BYTES);
+    grow_heap_for_start_up();
 }
 
 void memory_hold_collections(bool hold) {
     if (hold) {
         GC_disable();
-    } else {
-        GC_enable();
+        return;
     }
+    {
+        std::lock_guard<std::mutex> hold_heap(start_up_heap_lock);
+        start_up_heap = nullptr;
+    }
+    GC_enable();
 }
 
 // Large blocks ask for huge pages: filling a block of megabytes then takes a page fault per

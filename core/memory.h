@@ -5,6 +5,11 @@
 #include <cstddef>
 
 void memory_init();
+// Makes the heap start-up allocates from resident, and with `touch` reads each of its pages
+// once, for a thread with nothing else to do while another boots the interpreter: on a
+// virtual machine the first access to a page costs several microseconds even after the system
+// has made it resident, and a page fault twice that. Stops once collections may run again.
+void memory_warm_start_up_heap(bool touch);
 // While held, the collector grows the heap instead of collecting; calls may not nest.
 void memory_hold_collections(bool hold);
 // Scanned memory (may hold pointers), zeroed.
