@@ -47,8 +47,13 @@ static void grow_heap_for_start_up() {
     GC_enable();
 }
 
+static uintptr_t page_bytes() {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
 void memory_warm_start_up_heap(bool touch) {
-    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t page = page_bytes();
     constexpr size_t CHUNK_BYTES = 64 * 1024;
     for (size_t done = 0; done < START_UP_HEAP_BYTES; done += CHUNK_BYTES) {
         std::lock_guard<std::mutex> hold(start_up_heap_lock);
@@ -121,8 +126,7 @@ void* mem_alloc_uncleared(size_t bytes) {
 
 // The whole pages inside [p, p + bytes) as [*first, *last); false when there are none.
 static bool whole_pages(void* p, size_t bytes, uintptr_t* first, uintptr_t* last) {
-    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    return whole_units(p, bytes, page, first, last);
+    return whole_units(p, bytes, page_bytes(), first, last);
 }
 
 // The whole pages inside [p, p + bytes) handed back to the system; false when there are none

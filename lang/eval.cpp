@@ -101,15 +101,14 @@ static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32
 
 // A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
 Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
+    note_eval_position(s, *pos - 1);
     if (!slot) {
         Value word = s->cells[*pos - 1];
         not_defined_diagnostic(word, s, *pos);
-        note_eval_position(s, *pos - 1);
         raise_error("not-defined", word.word.sym->text);
     }
     Function* f = slot->func;
     int cells = f->cell_count;
-    note_eval_position(s, *pos - 1);
     if (g.path_ref_count || cells > INLINE_ARGS || !call_gathers_plainly(f)) return call_gathered(f, s, pos);
     Value args[INLINE_ARGS + 1];
     int n = f->arg_count;
