@@ -20,29 +20,6 @@
 #include "lang/path.h"
 #include "natives/arith.h"
 
-// Stores through a set-word: a bound word into its binding context alone, an unbound one into
-// the first slot along the current chain, else the global context. Written out where it is
-// used: a set-word's store is the commonest store of all.
-[[gnu::always_inline]] inline void word_store(const Value& word, const Value& v) {
-    Context* bound = word.word.binding;
-    if (bound) {
-        // Only a slot of the binding context itself will do, not one of its parents'.
-        Value* slot = ctx_resolve_cached(bound, word.word.sym);
-        if (slot && slot >= bound->values && slot < bound->values + bound->count) {
-            ctx_store(slot, word.word.sym, v);
-        } else {
-            ctx_put(bound, word.word.sym, v);
-        }
-        return;
-    }
-    Value* slot = ctx_resolve_cached(g.chain, word.word.sym);
-    if (slot) {
-        ctx_store(slot, word.word.sym, v);
-    } else {
-        ctx_append(g.global, word.word.sym, v);
-    }
-}
-
 // "** not-defined 'name' idx=.. len=.. root?=.. near: ..." on standard error.
 static void not_defined_diagnostic(const Value& word, Series* s, uint32_t pos) {
     fflush(stdout);
@@ -57,7 +34,7 @@ static void not_defined_diagnostic(const Value& word, Series* s, uint32_t pos) {
 }
 
 // The set-word rule: attaches native-table rows and names functions, then stores.
-static void set_word_assign(const Value& word, const Value& v) {
+void set_word_assign(const Value& word, const Value& v) {
     if (g.settrace) {
         const char* name = word.word.sym->text;
         if (strcmp(name, "facet-words") == 0 || strcmp(name, "vid-words") == 0 || strcmp(name, "track") == 0) {
@@ -139,16 +116,7 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     return call_invoke(f, args, cells);
 }
 
-Value eval_set_word(Series* s, uint32_t* pos) {
-    const Value word = s->cells[*pos - 1];
-    Value value = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
-    if (g.settrace || value.type == TYPE_NATIVE || value.type == TYPE_FUNCTION) {
-        set_word_assign(word, value);
-    } else {
-        word_store(word, value);
-    }
-    return value;
-}
+Value eval_set_word(Series* s, uint32_t* pos) { return eval_set_word_here(s, pos); }
 
 // The value types other than words and set-words, taken out of line to keep the common path short.
 Value eval_cell(Series* s, uint32_t* pos) {
@@ -160,7 +128,7 @@ Value eval_cell(Series* s, uint32_t* pos) {
         case TYPE_GET_PATH: return path_get(cell);
         case TYPE_PAREN:
             check_stack();  // the paren may hold itself
-            return eval_walk(cell.series, cell.index);
+            return eval_walk<false>(cell.series, cell.index);
         default: return simple_evaluate(cell);  // get-words and lit-words
     }
 }

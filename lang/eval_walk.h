@@ -29,7 +29,8 @@ inline void note_eval_position(Series* s, uint32_t at) {
 // The out-of-line cases of the walk; *pos is just past the cell they start at.
 // A word whose slot holds a function (a call), or that resolves nowhere (an error).
 [[gnu::noinline]] Value eval_word_call(Value* slot, Series* s, uint32_t* pos);
-// A set-word: the expression after it, stored.
+// A set-word the walk does not write out (one inside an expression, as in `a: b: 0`, or in a
+// paren): the expression after it, stored.
 [[gnu::noinline]] Value eval_set_word(Series* s, uint32_t* pos);
 // Paths, set-paths, get-paths, parens, get-words and lit-words.
 [[gnu::noinline]] Value eval_cell(Series* s, uint32_t* pos);
@@ -72,12 +73,62 @@ inline void note_eval_position(Series* s, uint32_t at) {
     return left;
 }
 
+// Stores through a set-word: a bound word into its binding context alone, an unbound one into
+// the first slot along the current chain, else the global context.
+[[gnu::always_inline]] inline void word_store(const Value& word, const Value& v) {
+    Context* bound = word.word.binding;
+    if (bound) {
+        // Only a slot of the binding context itself will do, not one of its parents'.
+        Value* slot = ctx_resolve_cached(bound, word.word.sym);
+        if (slot && slot >= bound->values && slot < bound->values + bound->count) {
+            ctx_store(slot, word.word.sym, v);
+        } else {
+            ctx_put(bound, word.word.sym, v);
+        }
+        return;
+    }
+    Value* slot = ctx_resolve_cached(g.chain, word.word.sym);
+    if (slot) {
+        ctx_store(slot, word.word.sym, v);
+    } else {
+        ctx_append(g.global, word.word.sym, v);
+    }
+}
+
+// The set-word rule for a function or native value (and under the set-word trace): attaches
+// native-table rows and names functions, then stores.
+void set_word_assign(const Value& word, const Value& v);
+
+// A set-word whose cell is just before *pos: the expression after it, stored. A set-word's
+// store is the commonest store of all, so a walk writes out the set-words that begin its
+// expressions; those inside expressions go through eval_set_word.
+[[gnu::always_inline]] inline Value eval_set_word_here(Series* s, uint32_t* pos) {
+    const Value word = s->cells[*pos - 1];
+    Value value = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
+    if (g.settrace || value.type == TYPE_NATIVE || value.type == TYPE_FUNCTION) {
+        set_word_assign(word, value);
+    } else {
+        word_store(word, value);
+    }
+    return value;
+}
+
 // The block from index to its end with the current chain, as do_series does it without
 // changing the chain or checking the stack; a caller that may recur through the block checks
-// the stack itself.
+// the stack itself. With set_words_here, the set-words that begin expressions are written out
+// in the walk (a set-word takes the whole expression after it, so no operator can follow the
+// value it gives); a walk of parens, which seldom hold them, does without.
+template <bool set_words_here = true>
 [[gnu::always_inline]] inline Value eval_walk(Series* s, uint32_t index) {
     Value result = make_unset();
     uint32_t pos = index;
-    while (pos < s->length && g.pending_exit == EXIT_NONE) result = eval_expression_at(s, &pos);
+    while (pos < s->length && g.pending_exit == EXIT_NONE) {
+        if (set_words_here && s->cells[pos].type == TYPE_SET_WORD) {
+            pos++;
+            result = eval_set_word_here(s, &pos);
+        } else {
+            result = eval_expression_at(s, &pos);
+        }
+    }
     return result;
 }
