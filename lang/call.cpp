@@ -14,6 +14,7 @@
 #include "core/memory.h"
 #include "core/state.h"
 #include "lang/eval.h"
+#include "lang/call_frame.h"
 #include "lang/eval_walk.h"
 #include "lang/native_table.h"
 
@@ -126,66 +127,19 @@ void call_not_implemented(const Function* f) {
     raise_error("native-not-implemented", f->name ? f->name->text : "?");
 }
 
-static void push_running_call(Context* frame, Context* caller_chain) {
-    if (g.call_depth == g.call_capacity) {
-        int capacity = g.call_capacity ? g.call_capacity * 2 : 256;
-        RunningCall* grown = mem_new<RunningCall>(capacity);
-        for (int i = 0; i < g.call_depth; i++) grown[i] = g.calls[i];
-        g.calls = grown;
-        g.call_capacity = capacity;
-    }
-    g.calls[g.call_depth++] = RunningCall{frame, caller_chain};
+void call_grow_running_calls() {
+    int capacity = g.call_capacity ? g.call_capacity * 2 : 256;
+    RunningCall* grown = mem_new<RunningCall>(capacity);
+    for (int i = 0; i < g.call_depth; i++) grown[i] = g.calls[i];
+    g.calls = grown;
+    g.call_capacity = capacity;
 }
 
-// Frames and argument arrays up to this many cells live in fixed arrays on the machine stack;
-// larger ones are allocated there by size.
-enum { SMALL_CELLS = 8 };
-
-// Copies a frame's cells. Frames are small, and a loop of cell copies would be turned into a
-// call of memcpy, which costs more than the copy itself for a cell or two.
-static inline void copy_frame_cells(Value* to, const Value* from, uint32_t n) {
-    if (n > SMALL_CELLS) {
-        memcpy(static_cast<void*>(to), from, sizeof(Value) * n);
-        return;
-    }
-    for (uint32_t i = 0; i < n; i++) to[i] = cell_copy(from[i]);
-}
-
-// The frame's values are saved on the machine stack and put back after the body; arguments
-// go straight into their slots.
 Value call_function(Function* f, Value* args, int count) {
-    check_stack();
-    // Running the body hands its blocks to whatever its words name now.
-    if (f->shortcut) f->body_handed_out = true;
-    Context* frame = f->frame;
-    uint32_t saved_count = frame->count;
-    Value small[SMALL_CELLS];
-    Value* saved = saved_count <= SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * saved_count));
-    Value* values = frame->values;
-    copy_frame_cells(saved, values, saved_count);
-    for (int k = 0; k < count; k++) ctx_store(&values[f->cell_slot[k]], frame->names[f->cell_slot[k]], args[k]);
-
-    Context* caller_chain = g.chain;
-    int depth = g.call_depth;
-    push_running_call(frame, caller_chain);
-    Value result = make_none();
-    if (is_any_block(f->body.type)) {
-        g.chain = frame;
-        result = eval_walk(f->body.series, f->body.index);
-    }
-    g.call_depth = depth;
-    // The body may have grown the frame (moving its values) or appended to it.
-    values = frame->values;
-    copy_frame_cells(values, saved, saved_count);
-    if (frame->count > saved_count) ctx_truncate(frame, saved_count);
-    g.chain = caller_chain;
-
-    if (g.pending_exit == EXIT_RETURN) {
-        g.pending_exit = EXIT_NONE;
-        result = g.exit_value;
-        g.exit_value = make_none();
-    }
-    return result;
+    uint32_t saved_count = f->frame->count;
+    Value small[CALL_SMALL_CELLS];
+    Value* saved = saved_count <= CALL_SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * saved_count));
+    return call_function_saving(f, args, count, saved);
 }
 
 static int cut(int cells) { return cells > LIMIT_ARG_CELLS ? LIMIT_ARG_CELLS : cells; }
@@ -312,8 +266,8 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos) {
     // Plain argument cells are each written below; the cells of refinements start as none, and
     // so does one cell past the last.
     int cells = total_cells(f);
-    Value small[SMALL_CELLS + 1];
-    Value* args = cells <= SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * (cells + 1)));
+    Value small[CALL_SMALL_CELLS + 1];
+    Value* args = cells <= CALL_SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * (cells + 1)));
     for (int i = f->arg_count; i <= cells; i++) args[i] = make_none();
     for (int i = 0; i < f->arg_count; i++) args[i] = call_gather_one(f->arg_kinds[i], s, pos);
     if (f->ref_count) gather_refinements(f, args, refs, ref_names, s, pos);

@@ -13,6 +13,7 @@
 
 #include "core/state.h"
 #include "lang/call.h"
+#include "lang/call_frame.h"
 #include "lang/control.h"
 #include "lang/eval_walk.h"
 #include "lang/mold.h"
@@ -112,6 +113,10 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     for (int k = n; k <= cells; k++) args[k] = make_none();
     if (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
         call_gather_refinements(f, args, s, pos);
+    }
+    if (!f->is_native && !f->is_routine && !f->shortcut && f->frame->count <= CALL_SMALL_CELLS) {
+        Value saved[CALL_SMALL_CELLS];
+        return call_function_saving(f, args, cells, saved);
     }
     return call_invoke(f, args, cells);
 }
