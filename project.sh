@@ -4,8 +4,7 @@
 #   ./project.sh test            install what is missing, build, run every test, then again
 #                                under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./project.sh build           install what is missing and build only
-#   ./project.sh bench [ARGS...] install the peer interpreters, build Release with a profile, run
-#                                bench/run.py
+#   ./project.sh bench [ARGS...] install the peer interpreters, build Release, run bench/run.py
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -40,15 +39,6 @@ build() {  # build DIR [CMAKE ARGS...]
     cmake --build "$dir" -j"$JOBS" >&2
 }
 
-build_profiled() {  # build_profiled DIR: Release, optimised with a profile of the script tests
-    local dir=$1
-    rm -rf "$dir/pgo-profile"
-    build "$dir" -DCMAKE_BUILD_TYPE=Release -DZAVIK_PGO=generate
-    echo "Training the profile on the script tests" >&2
-    python3 "$ROOT/tests/run_tests.py" "$dir/zavik-view" >/dev/null || true  # a load; results unused
-    build "$dir" -DCMAKE_BUILD_TYPE=Release -DZAVIK_PGO=use
-}
-
 run_suite() {  # run_suite DIR LABEL: unit tests, then script tests; adds to the totals
     local dir=$1 label=$2 out
     echo "== $label: unit tests"
@@ -78,7 +68,7 @@ case "${1:-run}" in
         shift || true
         install_missing
         install_missing "${BENCH_PACKAGES[@]}"
-        build_profiled "$ROOT/build-release"
+        build "$ROOT/build-release" -DCMAKE_BUILD_TYPE=Release
         exec python3 "$ROOT/bench/run.py" "$ROOT/build-release/zavik-view" "$@"
         ;;
     build)
