@@ -139,7 +139,7 @@ Value call_function(Function* f, Value* args, int count) {
     uint32_t saved_count = f->frame->count;
     Value small[CALL_SMALL_CELLS];
     Value* saved = saved_count <= CALL_SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * saved_count));
-    return call_function_saving(f, args, count, saved);
+    return call_function_saving(f, args, count, saved, saved_count);
 }
 
 static int cut(int cells) { return cells > LIMIT_ARG_CELLS ? LIMIT_ARG_CELLS : cells; }

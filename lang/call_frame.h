@@ -32,13 +32,13 @@ inline void call_push_running(Context* frame, Context* caller_chain) {
 }
 
 // Runs f's body (f is a script function) with count argument cells; saved has room for the
-// frame's cells.
-[[gnu::always_inline]] inline Value call_function_saving(Function* f, Value* args, int count, Value* saved) {
+// frame's cells, of which there are saved_count.
+[[gnu::always_inline]] inline Value call_function_saving(Function* f, Value* args, int count, Value* saved,
+                                                         uint32_t saved_count) {
     check_stack();
     // Running the body hands its blocks to whatever its words name now.
     if (f->shortcut) f->body_handed_out = true;
     Context* frame = f->frame;
-    uint32_t saved_count = frame->count;
     Value* values = frame->values;
     call_copy_frame_cells(saved, values, saved_count);
     for (int k = 0; k < count; k++) ctx_store(&values[f->cell_slot[k]], frame->names[f->cell_slot[k]], args[k]);

@@ -114,9 +114,12 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     if (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
         call_gather_refinements(f, args, s, pos);
     }
-    if (!f->is_native && !f->is_routine && !f->shortcut && f->frame->count <= CALL_SMALL_CELLS) {
-        Value saved[CALL_SMALL_CELLS];
-        return call_function_saving(f, args, cells, saved);
+    if (!f->is_native && !f->is_routine && !f->shortcut) {
+        uint32_t frame_cells = f->frame->count;
+        if (frame_cells <= CALL_SMALL_CELLS) {
+            Value saved[CALL_SMALL_CELLS];
+            return call_function_saving(f, args, cells, saved, frame_cells);
+        }
     }
     return call_invoke(f, args, cells);
 }
