@@ -21,20 +21,15 @@ inline void call_push_running(Context* frame, Context* caller_chain) {
     g.calls[g.call_depth++] = RunningCall{frame, caller_chain};
 }
 
-// Copies a frame's cells. Frames are small, and a loop of cell copies would be turned into a
-// call of memcpy, which costs more than the copy itself for a cell or two.
+// Copies a frame's cells, in 16-byte halves: frames are small, and a call of memcpy would cost
+// more than the copy itself for a cell or two.
 [[gnu::always_inline]] inline void call_copy_frame_cells(Value* to, const Value* from, uint32_t n) {
-    if (n > CALL_SMALL_CELLS) {
-        memcpy(static_cast<void*>(to), from, sizeof(Value) * n);
-        return;
-    }
     for (uint32_t i = 0; i < n; i++) to[i] = cell_copy(from[i]);
 }
 
 // Runs f's body (f is a script function) with count argument cells; saved has room for the
 // frame's cells, of which there are saved_count.
-[[gnu::always_inline]] inline Value call_function_saving(Function* f, Value* args, int count, Value* saved,
-                                                         uint32_t saved_count) {
+WALK_STEP Value call_function_saving(Function* f, Value* args, int count, Value* saved, uint32_t saved_count) {
     check_stack();
     // Running the body hands its blocks to whatever its words name now.
     if (f->shortcut) f->body_handed_out = true;

@@ -77,6 +77,15 @@ static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32
     return &s->cells[pos];
 }
 
+// Runs a script function without a shortcut whose frame fits the fixed array. An optimised
+// build writes it out in eval_word_call, its one caller; an unoptimised one (the sanitizer
+// build) keeps it apart, so that the saved cells take room on the machine stack only for calls
+// of script functions, not for every call, and deep recursion fits the stack it did.
+static Value call_small_frame(Function* f, Value* args, int cells, uint32_t frame_cells) {
+    Value saved[CALL_SMALL_CELLS];
+    return call_function_saving(f, args, cells, saved, frame_cells);
+}
+
 // A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
 Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     note_eval_position(s, *pos - 1);
@@ -114,12 +123,8 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     if (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
         call_gather_refinements(f, args, s, pos);
     }
-    if (!f->is_native && !f->is_routine && !f->shortcut) {
-        uint32_t frame_cells = f->frame->count;
-        if (frame_cells <= CALL_SMALL_CELLS) {
-            Value saved[CALL_SMALL_CELLS];
-            return call_function_saving(f, args, cells, saved, frame_cells);
-        }
+    if (!f->is_native && !f->is_routine && !f->shortcut && f->frame->count <= CALL_SMALL_CELLS) {
+        return call_small_frame(f, args, cells, f->frame->count);
     }
     return call_invoke(f, args, cells);
 }

@@ -11,6 +11,16 @@
 #include "lang/eval.h"
 #include "natives/arith.h"
 
+// For the larger steps of the walk: written out where they are used in an optimised build. An
+// unoptimised build (the sanitizer build) keeps them calls, because there every copy written
+// out keeps stack slots of its own, and a walk that held them all would take so much stack a
+// call that deep recursion no longer fits the sanitizer build's stack.
+#ifdef __OPTIMIZE__
+#define WALK_STEP [[gnu::always_inline]] inline
+#else
+#define WALK_STEP inline
+#endif
+
 // Types whose value is not simply the cell itself.
 static constexpr uint64_t EVALUATED_TYPES = uint64_t(1) << TYPE_WORD | uint64_t(1) << TYPE_SET_WORD |
                                             uint64_t(1) << TYPE_GET_WORD | uint64_t(1) << TYPE_LIT_WORD |
@@ -102,7 +112,7 @@ void set_word_assign(const Value& word, const Value& v);
 // A set-word whose cell is just before *pos: the expression after it, stored. A set-word's
 // store is the commonest store of all, so a walk writes out the set-words that begin its
 // expressions; those inside expressions go through eval_set_word.
-[[gnu::always_inline]] inline Value eval_set_word_here(Series* s, uint32_t* pos) {
+WALK_STEP Value eval_set_word_here(Series* s, uint32_t* pos) {
     const Value word = s->cells[*pos - 1];
     Value value = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
     if (g.settrace || value.type == TYPE_NATIVE || value.type == TYPE_FUNCTION) {
