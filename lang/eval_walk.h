@@ -11,10 +11,10 @@
 #include "lang/eval.h"
 #include "natives/arith.h"
 
-// For the larger steps of the walk: written out where they are used in an optimised build. An
+// For the steps of the walk: written out where they are used in an optimised build. An
 // unoptimised build (the sanitizer build) keeps them calls, because there every copy written
 // out keeps stack slots of its own, and a walk that held them all would take so much stack a
-// call that deep recursion no longer fits the sanitizer build's stack.
+// call that deep recursion would not fit the sanitizer build's stack.
 #ifdef __OPTIMIZE__
 #define WALK_STEP [[gnu::always_inline]] inline
 #else
@@ -46,7 +46,7 @@ inline void note_eval_position(Series* s, uint32_t at) {
 [[gnu::noinline]] Value eval_cell(Series* s, uint32_t* pos);
 
 // One value at *pos, which is inside the block; the cases that need no call are inline.
-[[gnu::always_inline]] inline Value eval_value_at(Series* s, uint32_t* pos) {
+WALK_STEP Value eval_value_at(Series* s, uint32_t* pos) {
     uint32_t at = (*pos)++;
     // `cell` is read only before anything below evaluates (invariant 1).
     const Value& cell = s->cells[at];
@@ -61,7 +61,7 @@ inline void note_eval_position(Series* s, uint32_t at) {
 }
 
 // One expression at *pos, which is inside the block: a value, then infix operators.
-[[gnu::always_inline]] inline Value eval_expression_at(Series* s, uint32_t* pos) {
+WALK_STEP Value eval_expression_at(Series* s, uint32_t* pos) {
     Value left = eval_value_at(s, pos);
     while (*pos < s->length) {
         const Value& next = s->cells[*pos];
@@ -85,7 +85,7 @@ inline void note_eval_position(Series* s, uint32_t at) {
 
 // Stores through a set-word: a bound word into its binding context alone, an unbound one into
 // the first slot along the current chain, else the global context.
-[[gnu::always_inline]] inline void word_store(const Value& word, const Value& v) {
+WALK_STEP void word_store(const Value& word, const Value& v) {
     Context* bound = word.word.binding;
     if (bound) {
         // Only a slot of the binding context itself will do, not one of its parents'.
@@ -129,7 +129,7 @@ WALK_STEP Value eval_set_word_here(Series* s, uint32_t* pos) {
 // in the walk (a set-word takes the whole expression after it, so no operator can follow the
 // value it gives); a walk of parens, which seldom hold them, does without.
 template <bool set_words_here = true>
-[[gnu::always_inline]] inline Value eval_walk(Series* s, uint32_t index) {
+WALK_STEP Value eval_walk(Series* s, uint32_t index) {
     Value result = make_unset();
     uint32_t pos = index;
     while (pos < s->length && g.pending_exit == EXIT_NONE) {
