@@ -80,7 +80,7 @@ static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32
 // Runs a script function without a shortcut whose frame fits the fixed array. An optimised
 // build writes it out in eval_word_call, its one caller; an unoptimised one (the sanitizer
 // build) keeps it apart, so that the saved cells take room on the machine stack only for calls
-// of script functions, not for every call, and deep recursion fits the stack it did.
+// of script functions, not for every call, and deep recursion fits that build's stack.
 static Value call_small_frame(Function* f, Value* args, int cells, uint32_t frame_cells) {
     Value saved[CALL_SMALL_CELLS];
     return call_function_saving(f, args, cells, saved, frame_cells);
@@ -123,8 +123,9 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     if (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
         call_gather_refinements(f, args, s, pos);
     }
-    if (!f->is_native && !f->is_routine && !f->shortcut && f->frame->count <= CALL_SMALL_CELLS) {
-        return call_small_frame(f, args, cells, f->frame->count);
+    if (!f->is_native && !f->is_routine && !f->shortcut) {
+        uint32_t frame_cells = f->frame->count;
+        if (frame_cells <= CALL_SMALL_CELLS) return call_small_frame(f, args, cells, frame_cells);
     }
     return call_invoke(f, args, cells);
 }
