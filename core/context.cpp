@@ -2,13 +2,25 @@
 #include "core/context.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/memory.h"
 
 uint64_t ctx_layout_epoch = 1;
 
-Context* ctx_new(Context* parent, uint32_t capacity) {
+// The symbols whose lookup is remembered (cache_start set), so that a layout change forgets
+// just those: a lookup then costs one compare instead of also checking an epoch, and a change
+// costs one step per lookup remembered since the last change. Symbols live for the whole run.
+static std::vector<Symbol*> remembered_lookups;
+
+static void layout_changed() {
     ctx_layout_epoch++;
+    for (Symbol* name : remembered_lookups) name->cache_start = nullptr;
+    remembered_lookups.clear();
+}
+
+Context* ctx_new(Context* parent, uint32_t capacity) {
+    layout_changed();
     if (capacity < 1) capacity = 1;
     Context* c = mem_new<Context>();
     c->capacity = capacity;
@@ -57,7 +69,7 @@ uint32_t ctx_append(Context* c, Symbol* name, const Value& v) {
         c->capacity = cap;
     }
     ctx_note_value(name, v);
-    ctx_layout_epoch++;
+    layout_changed();
     uint32_t slot = c->count++;
     c->names[slot] = name;
     c->values[slot] = v;
@@ -68,7 +80,7 @@ uint32_t ctx_append(Context* c, Symbol* name, const Value& v) {
 
 void ctx_truncate(Context* c, uint32_t n) {
     if (n >= c->count) return;
-    ctx_layout_epoch++;
+    layout_changed();
     // Frames are never indexed, so only the slots need clearing; name_bits may keep bits of
     // names cut off, which only costs a scan.
     memset(&c->values[n], 0, sizeof(Value) * (c->count - n));
@@ -79,9 +91,9 @@ void ctx_truncate(Context* c, uint32_t n) {
 Value* ctx_resolve_fill(Context* start, Symbol* name) {
     Value* slot = ctx_resolve(start, name);
     if (slot) {
+        if (!name->cache_start) remembered_lookups.push_back(name);
         name->cache_start = start;
         name->cache_slot = slot;
-        name->cache_epoch = ctx_layout_epoch;
     }
     return slot;
 }

@@ -69,13 +69,13 @@ inline Value* ctx_resolve(Context* start, const Symbol* name, Context** found_in
 // Bumped whenever a context is made, gains a slot or loses slots: the only events that change
 // which slot a name resolves to from a given context (values change in place; a context's
 // parent is fixed when it is made). A new context may reuse a collected one's address, hence
-// the bump in ctx_new. Starts at 1, so a symbol's empty cache never matches.
+// the bump in ctx_new. Every bump also forgets the lookups the symbols remember.
 extern uint64_t ctx_layout_epoch;
 // ctx_resolve without found_in, remembering the last hit in the symbol: a lookup from the same
 // start with no layout change since costs a compare. Misses are not remembered.
 Value* ctx_resolve_fill(Context* start, Symbol* name);
 inline Value* ctx_resolve_cached(Context* start, Symbol* name) {
-    if (name->cache_start == start && name->cache_epoch == ctx_layout_epoch) return name->cache_slot;
+    if (name->cache_start == start) return name->cache_slot;
     return ctx_resolve_fill(start, name);
 }
 // Cuts a context back to n slots (a function frame after a call).

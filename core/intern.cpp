@@ -110,7 +110,6 @@ static Symbol* store(Entry** slot, uint32_t hash, const char* text, uint32_t len
     e->sym.fold = fold;
     e->sym.cache_start = nullptr;
     e->sym.cache_slot = nullptr;
-    e->sym.cache_epoch = 0;
     e->hash = hash;
     *slot = e;
     used++;

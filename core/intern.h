@@ -12,11 +12,10 @@ struct Symbol {
     uint32_t length;   // bytes of text
     uint32_t id;       // unique per spelling
     uint32_t fold;     // id shared by every spelling that differs only in letter case
-    // The last lookup of this spelling (see ctx_resolve_cached): where it started, the slot it
-    // found, and the context layout epoch it is valid for.
+    // The last lookup of this spelling (see ctx_resolve_cached): where it started and the slot
+    // it found; null start when there is none. Forgotten whenever the context layout changes.
     Context* cache_start;
     Value* cache_slot;
-    uint64_t cache_epoch;
 };
 
 // The unique symbol of a spelling, added when new. Symbols live until the process ends.
