@@ -66,11 +66,11 @@ enum { INLINE_ARGS = 16 };
 // word that may name an operator after the last; else null. The cells stay valid until
 // anything evaluates.
 static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32_t pos) {
-    uint32_t end = pos + control_conditional_blocks(kind);
+    int count = control_conditional_blocks(kind);
+    uint32_t end = pos + count;
     if (end > s->length) return nullptr;
-    for (uint32_t i = pos; i < end; i++) {
-        if (s->cells[i].type != TYPE_BLOCK) return nullptr;
-    }
+    // One block or two.
+    if (s->cells[pos].type != TYPE_BLOCK || (count == 2 && s->cells[pos + 1].type != TYPE_BLOCK)) return nullptr;
     if (end < s->length && s->cells[end].type == TYPE_WORD && intern_may_name_operator(s->cells[end].word.sym)) {
         return nullptr;
     }
@@ -95,14 +95,13 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
         raise_error("not-defined", word.word.sym->text);
     }
     Function* f = slot->func;
-    int cells = f->cell_count;
-    if (g.path_ref_count || cells > INLINE_ARGS || !call_gathers_plainly(f)) return call_gathered(f, s, pos);
+    if (g.path_ref_count) return call_gathered(f, s, pos);
     Value args[INLINE_ARGS + 1];
-    int n = f->arg_count;
     int i = 0;
     if (f->conditional) {
         // A block evaluates to itself, so when the blocks are written in place (and no
-        // operator follows the last) the chosen one is done straight away.
+        // operator follows the last) the chosen one is done straight away. A conditional is a
+        // native with a few plain arguments, so its call is gathered here in any case.
         args[i++] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
         if (Value* blocks = conditional_blocks_in_place(f->conditional, s, *pos)) {
             *pos += control_conditional_blocks(f->conditional);
@@ -111,7 +110,11 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
             check_stack();  // the block may hold the conditional itself
             return eval_walk(chosen->series, chosen->index);
         }
+    } else if (f->cell_count > INLINE_ARGS || !call_gathers_plainly(f)) {
+        return call_gathered(f, s, pos);
     }
+    int cells = f->cell_count;
+    int n = f->arg_count;
     for (; i < n; i++) {
         if (f->arg_kinds[i] != ARG_EVALUATED) {
             args[i] = call_gather_one(f->arg_kinds[i], s, pos);
