@@ -7,15 +7,16 @@
 #include "core/memory.h"
 
 uint64_t ctx_layout_epoch = 1;
+Context no_remembered_lookup;
 
-// The symbols whose lookup is remembered (cache_start set), so that a layout change forgets
+// The symbols whose lookup is remembered, so that a layout change forgets
 // just those: a lookup then costs one compare instead of also checking an epoch, and a change
 // costs one step per lookup remembered since the last change. Symbols live for the whole run.
 static std::vector<Symbol*> remembered_lookups;
 
 static void layout_changed() {
     ctx_layout_epoch++;
-    for (Symbol* name : remembered_lookups) name->cache_start = nullptr;
+    for (Symbol* name : remembered_lookups) name->cache_start = &no_remembered_lookup;
     remembered_lookups.clear();
 }
 
@@ -91,7 +92,7 @@ void ctx_truncate(Context* c, uint32_t n) {
 Value* ctx_resolve_fill(Context* start, Symbol* name) {
     Value* slot = ctx_resolve(start, name);
     if (slot) {
-        if (!name->cache_start) remembered_lookups.push_back(name);
+        if (name->cache_start == &no_remembered_lookup) remembered_lookups.push_back(name);
         name->cache_start = start;
         name->cache_slot = slot;
     }

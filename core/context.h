@@ -75,7 +75,11 @@ extern uint64_t ctx_layout_epoch;
 // start with no layout change since costs a compare. Misses are not remembered.
 Value* ctx_resolve_fill(Context* start, Symbol* name);
 inline Value* ctx_resolve_cached(Context* start, Symbol* name) {
-    if (name->cache_start == start) return name->cache_slot;
+    if (name->cache_start == start) {
+        Value* slot = name->cache_slot;
+        if (!slot) __builtin_unreachable();  // only hits are remembered
+        return slot;
+    }
     return ctx_resolve_fill(start, name);
 }
 // Cuts a context back to n slots (a function frame after a call).

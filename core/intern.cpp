@@ -108,7 +108,7 @@ static Symbol* store(Entry** slot, uint32_t hash, const char* text, uint32_t len
     e->sym.length = length;
     e->sym.id = next_id++;
     e->sym.fold = fold;
-    e->sym.cache_start = nullptr;
+    e->sym.cache_start = &no_remembered_lookup;
     e->sym.cache_slot = nullptr;
     e->hash = hash;
     *slot = e;

@@ -13,10 +13,14 @@ struct Symbol {
     uint32_t id;       // unique per spelling
     uint32_t fold;     // id shared by every spelling that differs only in letter case
     // The last lookup of this spelling (see ctx_resolve_cached): where it started and the slot
-    // it found; null start when there is none. Forgotten whenever the context layout changes.
+    // it found; the start is &no_remembered_lookup when there is none. Forgotten whenever the
+    // context layout changes.
     Context* cache_start;
     Value* cache_slot;
 };
+
+// Stands in a symbol's cache_start when it remembers no lookup: no lookup starts from it.
+extern Context no_remembered_lookup;
 
 // The unique symbol of a spelling, added when new. Symbols live until the process ends.
 Symbol* intern(const char* text);

@@ -69,4 +69,8 @@ TEST(Context, CachedResolveFollowsLayoutChanges) {
     EXPECT_EQ(ctx_resolve_cached(outer, x), &outer->values[0]);
     EXPECT_EQ(ctx_resolve_cached(ctx_new(nullptr), x), nullptr);
     EXPECT_EQ(ctx_resolve_cached(inner, x), &outer->values[0]);
+
+    // A forgotten lookup leaves nothing to find from no context at all.
+    ctx_new(nullptr);
+    EXPECT_EQ(ctx_resolve_cached(nullptr, x), nullptr);
 }
