@@ -10,7 +10,8 @@ line (ZAVIK prints its banner before it); the runs of one workload must all end 
 line. A run is the whole process, timed on the
 wall clock (or, with --cpu, by its user and system CPU time, steadier on a shared machine); the
 table shows the median of the runs, and the spread table (max - min) / median. Runs of the
-languages are interleaved so a noisy stretch of the machine hits all of them alike. Peak
+languages are interleaved so a noisy stretch of the machine hits all of them alike, and each
+round starts with a different language. Peak
 resident memory comes from wait4's rusage, taken by bench/timer.cpp. --base adds a second ZAVIK
 build beside the first (two builds side by side). A workload whose ZAVIK version stops on a
 native that is not built yet shows "not built".
@@ -155,8 +156,14 @@ def measure(workloads, langs, runs, workdir, built, cpu):
             if cmd:
                 cmds[lang.name] = cmd
                 results[w, lang.name] = Result()
-        for _ in range(runs):
-            for name, cmd in cmds.items():
+        names = list(cmds)
+        for round_no in range(runs):
+            # Each round starts one language further on, so that none always runs in the same
+            # place: in a fixed order, the first program of every round ran the block workload
+            # a third to a half slower than an identical build run just after it.
+            shift = round_no % len(names)
+            for name in names[shift:] + names[:shift]:
+                cmd = cmds[name]
                 r = results[w, name]
                 if r.failure:
                     continue
