@@ -9,9 +9,9 @@
 uint64_t ctx_layout_epoch = 1;
 Context no_remembered_lookup;
 
-// The symbols whose lookup is remembered, so that a layout change forgets
-// just those: a lookup then costs one compare instead of also checking an epoch, and a change
-// costs one step per lookup remembered since the last change. Symbols live for the whole run.
+// The symbols whose lookup is remembered, each once, so that a layout change forgets just
+// those: a lookup then costs one compare instead of also checking an epoch, and a change costs
+// one step per lookup remembered since the last change. Symbols live for the whole run.
 static std::vector<Symbol*> remembered_lookups;
 
 static void layout_changed() {
