@@ -11,8 +11,8 @@ line. A run is the whole process, timed on the
 wall clock (or, with --cpu, by its user and system CPU time, steadier on a shared machine); the
 table shows the median of the runs, and the spread table (max - min) / median. Runs of the
 languages are interleaved so a noisy stretch of the machine hits all of them alike, and each
-round starts with a different language. Peak
-resident memory comes from wait4's rusage, taken by bench/timer.cpp. --base adds a second ZAVIK
+round starts with a different language. Peak resident memory comes from wait4's rusage, taken
+by bench/timer.cpp. --base adds a second ZAVIK
 build beside the first (two builds side by side). A workload whose ZAVIK version stops on a
 native that is not built yet shows "not built".
 """
