@@ -14,8 +14,9 @@ PACKAGES=(build-essential cmake pkg-config python3 clang
           libgc-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libffi-dev libedit-dev libstb-dev
           googletest libgtest-dev)
 
-# Peer interpreters and the compiler the benchmarks compare with; the tests never need them.
-BENCH_PACKAGES=(python3 perl tcl lua5.4 g++)
+# Peer interpreters and the compiler the benchmarks compare with, and valgrind for instruction
+# counts; the tests never need them.
+BENCH_PACKAGES=(python3 perl tcl lua5.4 g++ valgrind)
 
 install_missing() {  # install_missing [PACKAGE...]: those given, or PACKAGES
     local missing=() wanted=("${PACKAGES[@]}")
