@@ -3,11 +3,38 @@
 #include "natives/search.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 uint8_t search_fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
+
+// The first offset from `from` below `limit` whose byte is a or b (the two cases of a pattern's
+// first letter, or one byte twice), else limit. A search spends most of its time looking for
+// where a match could start, so this looks at sixteen bytes at a time where it can.
+static uint32_t next_start(const uint8_t* text, uint32_t from, uint32_t limit, uint8_t a, uint8_t b) {
+    if (a == b) {
+        const void* at = memchr(text + from, a, limit - from);
+        return at ? static_cast<uint32_t>(static_cast<const uint8_t*>(at) - text) : limit;
+    }
+#ifdef __SSE2__
+    const __m128i wide_a = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i wide_b = _mm_set1_epi8(static_cast<char>(b));
+    for (; limit - from >= 16; from += 16) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, wide_a), _mm_cmpeq_epi8(chunk, wide_b)));
+        if (hits) return from + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; from < limit; from++) {
+        if (text[from] == a || text[from] == b) return from;
+    }
+    return limit;
+}
 
 // Knuth-Morris-Pratt over folded (or exact) bytes: each text byte is looked at a bounded
 // number of times, so a search costs O(limit + n) even on adversarial input.
@@ -36,8 +63,16 @@ int64_t search_bytes(const uint8_t* text, uint32_t limit, const uint8_t* pattern
         if (p[i] == p[k]) k++;
         border[i + 1] = k;
     }
+    // With nothing matched so far, the search moves straight to the next byte that can begin
+    // a match, as the loop would reach it one byte at a time.
+    const uint8_t first = static_cast<uint8_t>(p[0]);
+    const uint8_t first_other = fold && first >= 'a' && first <= 'z' ? static_cast<uint8_t>(first - 32) : first;
     int64_t found = -1;
     for (uint32_t i = 0, k = 0; i < limit; i++) {
+        if (k == 0) {
+            i = next_start(text, i, limit, first, first_other);
+            if (i == limit) break;
+        }
         char c = static_cast<char>(fold ? search_fold(text[i]) : text[i]);
         while (k > 0 && c != p[k]) k = border[k];
         if (c == p[k]) k++;

@@ -100,6 +100,32 @@ TEST(SearchBytes, AgreesWithPlainSearch) {
     }
 }
 
+// Texts longer than the sixteen bytes the search skips over at a time, with the pattern's
+// first byte in either case at every distance from a block edge, and '@' and '`' (32 apart like
+// a letter's cases, but not letters, so never the same when folded).
+TEST(SearchBytes, LongTextsAgreeWithPlainSearch) {
+    std::vector<std::string> patterns = all_strings("aB@`", 2);
+    uint32_t seed = 12345;
+    for (int round = 0; round < 400; round++) {
+        std::string text;
+        size_t length = round % 70;
+        for (size_t i = 0; i < length; i++) {
+            seed = seed * 1103515245u + 12345u;
+            text += "xyAab@`B"[(seed >> 16) % 8];
+        }
+        for (const std::string& pattern : patterns) {
+            if (pattern.empty()) continue;
+            for (int flags = 0; flags < 4; flags++) {
+                bool fold = flags & 1, last = flags & 2;
+                int64_t want = plain_search(text, pattern, fold, last);
+                int64_t got = search_bytes(bytes(text), static_cast<uint32_t>(text.size()), bytes(pattern),
+                                           static_cast<uint32_t>(pattern.size()), fold, last);
+                ASSERT_EQ(got, want) << "text " << text << " pattern " << pattern << " flags " << flags;
+            }
+        }
+    }
+}
+
 // Patterns around the length where the search's tables move from the stack to the heap.
 TEST(SearchBytes, LongPatternsAgreeWithPlainSearch) {
     for (size_t n : {63, 64, 65, 66, 130}) {
