@@ -3,11 +3,11 @@
 // collected memory, so the collector need not see them, and words point at them for ever.
 #include "core/intern.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/ascii.h"
 #include "core/memory.h"
 
 static void* checked(void* p) {
@@ -122,7 +122,7 @@ Symbol* intern_n(const char* text, uint32_t length) {
     Entry** slot = find_slot(slots, slot_mask, hash, text, length);
     if (*slot) return &(*slot)->sym;
     std::string lower(text, length);
-    for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = static_cast<char>(ascii_lower(static_cast<uint8_t>(c)));
     uint32_t fold;
     if (lower.compare(0, length, text, length) == 0) {
         fold = new_fold();

@@ -3,9 +3,9 @@
 // (ordering).
 #include "natives/compare.h"
 
-#include <cctype>
 #include <cstring>
 
+#include "core/ascii.h"
 #include "core/error.h"
 #include "core/intern.h"
 #include "core/series.h"
@@ -152,7 +152,7 @@ static int compare_names(const Symbol* a, const Symbol* b) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a->text);
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b->text);
     for (;; p++, q++) {
-        int x = tolower(*p), y = tolower(*q);
+        int x = ascii_lower(*p), y = ascii_lower(*q);
         if (x != y) return x < y ? -1 : 1;
         if (x == 0) return 0;
     }
@@ -208,8 +208,8 @@ int compare_text(const Value& a, const Value& b, bool case_sensitive) {
     for (uint32_t i = 0; i < n; i++) {
         int x = p[i], y = q[i];
         if (!case_sensitive) {
-            x = tolower(x);
-            y = tolower(y);
+            x = ascii_lower(static_cast<uint8_t>(x));
+            y = ascii_lower(static_cast<uint8_t>(y));
         }
         if (x != y) return x < y ? -1 : 1;
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/ascii.h"
 #include "core/intern.h"
 #include "core/series.h"
 
@@ -12,7 +13,6 @@
 bool compare_equal(const Value& a, const Value& b, bool strict);
 int64_t compare_date_instant(const Value& date);
 
-static uint8_t fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 static bool folded_text_equal(const Value& a, const Value& b) {
     uint32_t n = series_remaining(a);
@@ -20,14 +20,14 @@ static bool folded_text_equal(const Value& a, const Value& b) {
     const uint8_t* p = a.series->bytes + a.index;
     const uint8_t* q = b.series->bytes + b.index;
     for (uint32_t i = 0; i < n; i++)
-        if (fold(p[i]) != fold(q[i])) return false;
+        if (ascii_lower(p[i]) != ascii_lower(q[i])) return false;
     return true;
 }
 
 bool element_match(const Value& e, const Value& v, bool case_sensitive) {
     if (v.type == TYPE_DATATYPE) return e.type == v.datatype;
     if (!case_sensitive && e.type == v.type) {
-        if (v.type == TYPE_CHAR) return fold(e.ch) == fold(v.ch);
+        if (v.type == TYPE_CHAR) return ascii_lower(e.ch) == ascii_lower(v.ch);
         if (v.type == TYPE_STRING) return folded_text_equal(e, v);
     }
     return compare_equal(e, v, false);
@@ -62,7 +62,7 @@ static uint64_t folded_text_hash(const Value& v, uint64_t h) {
     const uint8_t* p = v.series->bytes + v.index;
     uint32_t n = series_remaining(v);
     h = mix(h, n);
-    for (uint32_t i = 0; i < n; i++) h = mix(h, fold(p[i]));
+    for (uint32_t i = 0; i < n; i++) h = mix(h, ascii_lower(p[i]));
     return h;
 }
 
@@ -73,7 +73,7 @@ static uint64_t hash_at_depth(const Value& v, int depth) {
         case TYPE_LOGIC: return mix(h, v.logic);
         case TYPE_INTEGER: return mix(h, number_bits(static_cast<double>(v.integer)));
         case TYPE_DECIMAL: return mix(h, number_bits(v.decimal));
-        case TYPE_CHAR: return mix(h, fold(v.ch));
+        case TYPE_CHAR: return mix(h, ascii_lower(v.ch));
         case TYPE_TUPLE:
             h = mix(h, v.tuple_len);
             for (int i = 0; i < v.tuple_len && i < 10; i++) h = mix(h, v.tuple[i]);

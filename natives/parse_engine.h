@@ -52,7 +52,7 @@ inline void parse_skip_space(ParseState* st) {
     if (st->skip_space) parse_skip_space_text(st);
 }
 
-// Letter folding as search_fold does it, as a table the matching loops read inline. search_fold
+// Letter folding as ascii_lower does it, as a table the matching loops read inline. ascii_lower
 // depends on nothing else, so the table is filled before the program starts.
 struct ParseFoldTable {
     uint8_t folded[256];

@@ -3,6 +3,7 @@
 // and the direct search that `to` and `thru` use for plain character literals.
 #include <cstring>
 
+#include "core/ascii.h"
 #include "core/intern.h"
 #include "natives/bitset.h"
 #include "natives/compare.h"
@@ -19,7 +20,7 @@ void parse_skip_space_text(ParseState* st) {
 
 static ParseFoldTable make_fold_table() {
     ParseFoldTable t{};
-    for (int c = 0; c < 256; c++) t.folded[c] = search_fold(static_cast<uint8_t>(c));
+    for (int c = 0; c < 256; c++) t.folded[c] = ascii_lower(static_cast<uint8_t>(c));
     return t;
 }
 

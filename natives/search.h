@@ -26,9 +26,6 @@ Value search_find(const FindRequest& req);
 
 // ---- text search, over bytes from the head of a Series ----------------------------------
 
-// ASCII letter folding, as tolower in the C locale.
-uint8_t search_fold(uint8_t c);
-
 // Finds pattern in text[0, limit): the first match, or the last with last. Returns the
 // offset, or -1; an empty pattern is found at 0. Linear in limit + n whatever the input.
 int64_t search_bytes(const uint8_t* text, uint32_t limit, const uint8_t* pattern, uint32_t n, bool fold,

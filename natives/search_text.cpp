@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ascii.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-
-uint8_t search_fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
 
 // The first offset from `from` below `limit` whose byte is a or b (the two cases of a pattern's
 // first letter, or one byte twice), else limit. A search spends most of its time looking for
@@ -56,7 +56,7 @@ int64_t search_bytes(const uint8_t* text, uint32_t limit, const uint8_t* pattern
         p = large_pattern.data();
         border = large_border.data();
     }
-    for (uint32_t i = 0; i < n; i++) p[i] = static_cast<char>(fold ? search_fold(pattern[i]) : pattern[i]);
+    for (uint32_t i = 0; i < n; i++) p[i] = static_cast<char>(fold ? ascii_lower(pattern[i]) : pattern[i]);
     border[0] = border[1] = 0;
     for (uint32_t i = 1, k = 0; i < n; i++) {
         while (k > 0 && p[i] != p[k]) k = border[k];
@@ -73,7 +73,7 @@ int64_t search_bytes(const uint8_t* text, uint32_t limit, const uint8_t* pattern
             i = next_start(text, i, limit, first, first_other);
             if (i == limit) break;
         }
-        char c = static_cast<char>(fold ? search_fold(text[i]) : text[i]);
+        char c = static_cast<char>(fold ? ascii_lower(text[i]) : text[i]);
         while (k > 0 && c != p[k]) k = border[k];
         if (c == p[k]) k++;
         if (k == n) {
@@ -105,7 +105,7 @@ static int64_t match_at(const uint8_t* text, uint32_t limit, uint32_t start, con
             resume_t = t;
             continue;
         }
-        bool same = fold ? search_fold(c) == search_fold(text[t]) : c == text[t];
+        bool same = fold ? ascii_lower(c) == ascii_lower(text[t]) : c == text[t];
         if (c == w.one || same) {
             p++;
             t++;
@@ -124,7 +124,7 @@ static bool piece_at(const uint8_t* text, uint32_t limit, int64_t q, const uint8
     for (uint32_t j = 0; j < n; j++) {
         uint8_t c = piece[j];
         if (c == w.one) continue;
-        if (fold ? search_fold(c) != search_fold(text[q + j]) : c != text[q + j]) return false;
+        if (fold ? ascii_lower(c) != ascii_lower(text[q + j]) : c != text[q + j]) return false;
     }
     return true;
 }

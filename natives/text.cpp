@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/ascii.h"
 #include "core/series.h"
 
 // ---- helpers ------------------------------------------------------------------------------
@@ -22,8 +23,6 @@ static Bytes bytes_from_position(const Value& v) {
 
 static Bytes bytes_from_head(const Value& v) { return {v.series->bytes, v.series->length}; }
 
-static uint8_t upper_ascii(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-static uint8_t lower_ascii(uint8_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 // Space, tab, carriage return and line feed: what trim removes.
 static bool is_blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -71,8 +70,8 @@ static void change_case(Value* result, Value* args, uint8_t (*convert)(uint8_t))
     *result = copy;
 }
 
-void n_uppercase(Value* result, Value* args, int count) { change_case(result, args, upper_ascii); }
-void n_lowercase(Value* result, Value* args, int count) { change_case(result, args, lower_ascii); }
+void n_uppercase(Value* result, Value* args, int count) { change_case(result, args, ascii_upper); }
+void n_lowercase(Value* result, Value* args, int count) { change_case(result, args, ascii_lower); }
 
 // ---- trim ---------------------------------------------------------------------------------
 

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool same_char(uint8_t a, uint8_t b, bool fold) { return fold ? search_fold(a) == search_fold(b) : a == b; }
+// Letters fold as the C library folds them in its default locale.
+bool same_char(uint8_t a, uint8_t b, bool fold) { return fold ? std::tolower(a) == std::tolower(b) : a == b; }
 
 // Tries each candidate offset in turn and compares fully.
 int64_t plain_search(const std::string& text, const std::string& pattern, bool fold, bool last) {
