@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/memory.h"
 #include "core/series.h"
 #include "lang/call.h"
@@ -94,6 +95,51 @@ static void merge_sort(const SortPlan& plan, const Value* cells, std::vector<uin
     }
 }
 
+// The first eight bytes of a text from its index, folded unless case_sensitive, as one
+// number that orders as the bytes do (a text shorter than eight bytes is padded with zeros).
+static uint64_t text_prefix(const Value& v, bool case_sensitive) {
+    const uint8_t* p = v.series->bytes + v.index;
+    uint32_t n = std::min<uint32_t>(series_remaining(v), 8);
+    uint64_t key = 0;
+    for (uint32_t i = 0; i < 8; i++) {
+        uint8_t c = i < n ? p[i] : 0;
+        key = key << 8 | (case_sensitive ? c : ascii_lower(c));
+    }
+    return key;
+}
+
+// Sorts records whose compared elements are all texts of one type, without a comparator: each
+// record is sorted by its element's first eight bytes, held beside its number, and only records
+// whose prefixes are equal compare their whole texts. Prefixes that differ order their texts as
+// compare_text does (where the shorter text ends, its zeros stand below the longer one's bytes,
+// or equal a zero byte there and leave the order to the bytes after), so with a stable sort the
+// order is the merge sort's, in a fraction of its time: most comparisons read neither the cells
+// nor the texts. False (nothing done) for any other range.
+static bool sort_texts(const SortPlan& plan, const Value* cells, uint32_t records, std::vector<uint32_t>* order) {
+    if (plan.comparator) return false;
+    TypeId type = cells[plan.key].type;
+    if (!is_string_like(type)) return false;
+    struct Keyed {
+        uint64_t prefix;
+        uint32_t record;
+    };
+    std::vector<Keyed> keyed(records);
+    for (uint32_t r = 0; r < records; r++) {
+        const Value& v = cells[r * plan.size + plan.key];
+        if (v.type != type) return false;
+        keyed[r] = Keyed{text_prefix(v, plan.case_sensitive), r};
+    }
+    auto before = [&](const Keyed& a, const Keyed& b) {
+        int c = a.prefix != b.prefix ? (a.prefix < b.prefix ? -1 : 1)
+                                     : compare_text(cells[a.record * plan.size + plan.key],
+                                                    cells[b.record * plan.size + plan.key], plan.case_sensitive);
+        return plan.reverse ? c > 0 : c < 0;
+    };
+    std::stable_sort(keyed.begin(), keyed.end(), before);
+    for (uint32_t r = 0; r < records; r++) (*order)[r] = keyed[r].record;
+    return true;
+}
+
 // Sorts a range that holds integers only, without a comparator or records: the keys are
 // sorted as machine integers. Equal integers are the same value, so the result is the one the
 // merge sort gives. False (nothing changed) when some element is not an integer.
@@ -158,7 +204,7 @@ void n_sort(Value* result, Value* args, int count) {
     memcpy(static_cast<void*>(cells), s->cells + start, sizeof(Value) * cell_count);
     std::vector<uint32_t> order(records);
     for (uint32_t r = 0; r < records; r++) order[r] = r;
-    merge_sort(plan, cells, &order);
+    if (!sort_texts(plan, cells, records, &order)) merge_sort(plan, cells, &order);
 
     // The comparator may have shortened the block; write back only what still fits.
     for (uint32_t r = 0; r < records; r++) {
