@@ -76,10 +76,11 @@ std::string series_text_of(const Value& v) {
         return n ? std::string(series_text(v.series, v.index), n) : std::string();
     }
     if (v.type != TYPE_BLOCK) return mold_data_text(v, false);
-    std::string text;
+    // The elements' texts are written one after another into one buffer.
+    Series* text = series_new(KIND_TEXT, 32);
     Series* s = v.series;
-    for (uint32_t i = v.index; i < s->length; i++) text += mold_data_text(s->cells[i], false);
-    return text;
+    for (uint32_t i = v.index; i < s->length; i++) mold_into(text, s->cells[i], false);
+    return std::string(series_text(text), text->length);
 }
 
 std::string series_bytes_of(const Value& v) {
