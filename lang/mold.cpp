@@ -3,6 +3,7 @@
 #include "lang/mold.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -92,12 +93,22 @@ static void put_text(Series* out, const Value& v, bool escaped) {
 
 // ---- scalars ----------------------------------------------------------------------------
 
-static void put_decimal(Series* out, double d) {
-    char buffer[64];
-    snprintf(buffer, sizeof buffer, "%.15g", d);
+size_t decimal_text(double d, char* out) {
+    // std::to_chars with a precision writes what printf's "%.15g" writes in the C locale,
+    // several times faster.
+    char* end = std::to_chars(out, out + DECIMAL_TEXT_SIZE - 3, d, std::chars_format::general, 15).ptr;
     // A whole number keeps a decimal point so it reads back as a decimal; inf and nan stay.
-    if (!strpbrk(buffer, ".eni")) strcat(buffer, ".0");
-    put(out, buffer);
+    if (std::find_if(out, end, [](char c) { return c == '.' || c == 'e' || c == 'n' || c == 'i'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    *end = 0;
+    return static_cast<size_t>(end - out);
+}
+
+static void put_decimal(Series* out, double d) {
+    char buffer[DECIMAL_TEXT_SIZE];
+    series_append_bytes(out, buffer, static_cast<uint32_t>(decimal_text(d, buffer)));
 }
 
 static void put_tuple(Series* out, const Value& v) {

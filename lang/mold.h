@@ -16,6 +16,11 @@ std::string mold_text(const Value& v, bool mold);
 // the limit raises stack-overflow, as the mold and form natives do.
 std::string mold_data_text(const Value& v, bool mold);
 
+// The text of a decimal as mold and form write it ("%.15g", with ".0" after a whole number),
+// zero-terminated, into out, which has room for DECIMAL_TEXT_SIZE bytes; returns its length.
+enum { DECIMAL_TEXT_SIZE = 32 };
+size_t decimal_text(double d, char* out);
+
 // natives
 void n_print(Value* result, Value* args, int count);
 void n_prin(Value* result, Value* args, int count);
