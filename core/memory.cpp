@@ -77,8 +77,8 @@ void memory_init() {
     // A collection marks everything alive, and start-up alone leaves a megabyte and more of
     // boot data that every collection marks again. So the heap may grow by as much as is alive
     // before a collection (the collector's default is a third): a script that makes many
-    // short-lived series collects a third as often, for a steady heap about a third larger.
-    // The collector's GC_FREE_SPACE_DIVISOR variable still sets the divisor.
+    // short-lived series collects a third as often, and its heap may grow by up to what is
+    // alive (the benchmarks' peak sizes did not move). GC_FREE_SPACE_DIVISOR still sets it.
     GC_set_free_space_divisor(1);
     GC_INIT();
     if (!uncleared_kind) uncleared_kind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 0));

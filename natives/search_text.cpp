@@ -66,7 +66,7 @@ int64_t search_bytes(const uint8_t* text, uint32_t limit, const uint8_t* pattern
     // With nothing matched so far, the search moves straight to the next byte that can begin
     // a match, as the loop would reach it one byte at a time.
     const uint8_t first = static_cast<uint8_t>(p[0]);
-    const uint8_t first_other = fold && first >= 'a' && first <= 'z' ? static_cast<uint8_t>(first - 32) : first;
+    const uint8_t first_other = fold ? ascii_upper(first) : first;
     int64_t found = -1;
     for (uint32_t i = 0, k = 0; i < limit; i++) {
         if (k == 0) {
