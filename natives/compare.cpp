@@ -206,11 +206,8 @@ int compare_text(const Value& a, const Value& b, bool case_sensitive) {
     const uint8_t* q = b.series->bytes + b.index;
     uint32_t n = la < lb ? la : lb;
     for (uint32_t i = 0; i < n; i++) {
-        int x = p[i], y = q[i];
-        if (!case_sensitive) {
-            x = ascii_lower(static_cast<uint8_t>(x));
-            y = ascii_lower(static_cast<uint8_t>(y));
-        }
+        int x = case_sensitive ? p[i] : ascii_lower(p[i]);
+        int y = case_sensitive ? q[i] : ascii_lower(q[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     return sign_of(la, lb);

@@ -13,7 +13,6 @@
 bool compare_equal(const Value& a, const Value& b, bool strict);
 int64_t compare_date_instant(const Value& date);
 
-
 static bool folded_text_equal(const Value& a, const Value& b) {
     uint32_t n = series_remaining(a);
     if (n != series_remaining(b)) return false;

@@ -23,7 +23,6 @@ static Bytes bytes_from_position(const Value& v) {
 
 static Bytes bytes_from_head(const Value& v) { return {v.series->bytes, v.series->length}; }
 
-
 // Space, tab, carriage return and line feed: what trim removes.
 static bool is_blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
