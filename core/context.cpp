@@ -53,6 +53,13 @@ void ctx_make_indexed(Context* c) {
     for (uint32_t i = 0; i < c->count; i++) index_note(c, i);
 }
 
+// A context this large gets an index as it grows: without one, filling it (an object made from
+// a spec of tens of thousands of fields) scans all earlier names for every new one. The index
+// holds a cell for every name folded so far, a few thousand after start-up, so smaller
+// contexts do without: a scan of a few hundred names is quick, and their index would take
+// more memory than their slots.
+static constexpr uint32_t CTX_INDEX_FROM = 512;
+
 int32_t ctx_find_scan(const Context* c, uint32_t fold) {
     for (uint32_t i = c->count; i-- > 0;) {
         if (c->names[i]->fold == fold) return static_cast<int32_t>(i);
@@ -75,18 +82,26 @@ uint32_t ctx_append(Context* c, Symbol* name, const Value& v) {
     c->names[slot] = name;
     c->values[slot] = v;
     c->name_bits |= uint64_t(1) << (name->fold & 63);
-    if (c->index) index_note(c, slot);
+    if (c->index) {
+        index_note(c, slot);
+    } else if (c->count >= CTX_INDEX_FROM) {
+        ctx_make_indexed(c);
+    }
     return slot;
 }
 
 void ctx_truncate(Context* c, uint32_t n) {
     if (n >= c->count) return;
     layout_changed();
-    // Frames are never indexed, so only the slots need clearing; name_bits may keep bits of
-    // names cut off, which only costs a scan.
+    // name_bits may keep bits of names cut off, which only costs a scan. An index (a frame of
+    // hundreds of cells) is made again from the slots kept.
     memset(&c->values[n], 0, sizeof(Value) * (c->count - n));
     memset(&c->names[n], 0, sizeof(Symbol*) * (c->count - n));
     c->count = n;
+    if (c->index) {
+        memset(c->index, 0xff, sizeof(int32_t) * c->index_size);
+        for (uint32_t i = 0; i < n; i++) index_note(c, i);
+    }
 }
 
 Value* ctx_resolve_fill(Context* start, Symbol* name) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/context.h"
 #include "core/memory.h"
 
@@ -45,6 +47,32 @@ TEST(Context, ResolveWalksParentsAndTruncateForgets) {
     ctx_append(inner, intern("y"), make_integer(2));
     ctx_truncate(inner, 0);
     EXPECT_EQ(ctx_resolve(inner, intern("y")), nullptr);
+}
+
+// A context that grows large gets an index on the way: every name must still find its newest
+// slot, across the point the index is made, for names repeated on either side of it, and after
+// the context is cut back below that point.
+TEST(Context, LargeContextFindsNewestSlotBeforeAndAfterCutting) {
+    memory_init();
+    Context* c = ctx_new(nullptr, 1);
+    const int n = 3000;
+    for (int i = 0; i < n; i++) ctx_append(c, intern(("field-" + std::to_string(i)).c_str()), make_integer(i));
+    ctx_append(c, intern("FIELD-7"), make_integer(-7));  // a newer slot of an early name
+    ASSERT_NE(c->index, nullptr);
+    EXPECT_EQ(ctx_find(c, intern("field-7")), n);
+    for (int i : {0, 1, 510, 511, 512, 2999}) {
+        int32_t slot = ctx_find(c, intern(("Field-" + std::to_string(i)).c_str()));
+        ASSERT_EQ(slot, i == 7 ? n : i);
+        EXPECT_EQ(c->values[slot].integer, i);
+    }
+    EXPECT_EQ(ctx_find(c, intern("field-3000")), -1);
+    ctx_truncate(c, 600);
+    EXPECT_EQ(ctx_find(c, intern("field-7")), 7);
+    EXPECT_EQ(ctx_find(c, intern("field-599")), 599);
+    EXPECT_EQ(ctx_find(c, intern("field-600")), -1);
+    EXPECT_EQ(ctx_find(c, intern("field-2999")), -1);
+    ctx_append(c, intern("field-2999"), make_integer(0));
+    EXPECT_EQ(ctx_find(c, intern("field-2999")), 600);
 }
 
 // The remembered lookup must follow every layout change: a slot added in front of the one it
