@@ -1,23 +1,27 @@
 // Native shortcuts for the hottest script functions of the base library.
 //
 // After start-up, `append` is a script function whose body calls tail, insert, head and either:
-// seven calls and two block walks for every appended value. Its shortcut does the same work by
-// calling the same natives directly. It is taken only while nothing a script could change has
-// changed: the body still holds exactly the cells it held at start-up (at every depth), and the
-// words it calls still resolve, from the function's frame, to the natives they named then. Any
-// other case, and any target the natives might treat specially (ports, bitsets, non-series),
-// runs the script body as usual, so results and errors are those of the body.
+// seven calls and two block walks for every appended value. `replace` is one whose loop makes
+// several calls for every hit. Their shortcuts do the same work natively. A shortcut is taken
+// only while nothing a script could change has changed: the body still holds exactly the cells
+// it held at start-up (at every depth), and every word the body looks up outside its frame
+// still holds, where the body finds it, what it held then. Any other case, and any argument a
+// shortcut does not cover (ports, bitsets, non-series, replacement functions ...), runs the
+// script body as usual, so results and errors are those of the body.
 #include "lang/shortcut.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/context.h"
 #include "core/memory.h"
 #include "core/state.h"
 #include "lang/call.h"
-#include "lang/control.h"
 #include "lang/mold.h"
+#include "natives/checksum.h"
+#include "natives/search.h"
 #include "natives/series.h"
 
 namespace {
@@ -28,27 +32,33 @@ struct BodySeries {
     Series* series;
     uint32_t length;
     Value* cells;  // a copy of its cells
+    bool path;     // a path's: only its first word is looked up
 };
 
-constexpr const char* APPEND_BODY = "[head either only [insert/only tail series :value] [insert tail series :value]]";
-constexpr const char* APPEND_WORDS[] = {"tail", "insert", "head", "either"};
-enum { WORD_TAIL, WORD_INSERT, WORD_HEAD, WORD_EITHER, APPEND_WORD_COUNT };
+// A word the body looks up outside its frame: where the lookup starts (the word's binding, or
+// the frame's parent for an unbound word).
+struct GuardedWord {
+    Symbol* name;
+    Context* start;
+};
 
-// What a shortcut checks before it runs: the body's series, the frame's size and the natives
-// its words named. The records live in collected memory, so the natives it holds stay alive:
-// a native dropped by the script cannot be collected and another record made at its address.
+// What a shortcut checks before it runs: the body's series, the frame's size and the words the
+// body looks up. The records live in collected memory, so the values they hold stay alive: a
+// native dropped by the script cannot be collected and another record made at its address.
 struct Guard {
     Value body;
     uint32_t frame_count;
     int series_count;
     BodySeries* series;
-    Symbol* words[APPEND_WORD_COUNT];
-    Function* natives[APPEND_WORD_COUNT];
-    Value* slots[APPEND_WORD_COUNT];  // where the words resolved at layout epoch slots_epoch
-    uint64_t slots_epoch;             //   (0: not yet)
+    int word_count;
+    GuardedWord* words;
+    Value* held;           // the value of each word at start-up
+    Value** slots;         // where the words resolved at layout epoch slots_epoch
+    uint64_t slots_epoch;  //   (0: not yet)
+    Function* natives[3];  // natives a shortcut calls itself, in its own order
 };
 
-// The body's shape was checked against a fixed text first, so it holds no cycles.
+// The body's shape was checked against a known text first, so it holds no cycles.
 int count_series(Series* s) {
     int n = 1;
     for (uint32_t i = 0; i < s->length; i++) {
@@ -57,20 +67,90 @@ int count_series(Series* s) {
     return n;
 }
 
-void record_series(Series* s, BodySeries* out, int* n) {
+void record_series(Series* s, bool path, BodySeries* out, int* n) {
     Value* copy = mem_new<Value>(s->length);
     memcpy(static_cast<void*>(copy), s->cells, sizeof(Value) * s->length);
-    out[(*n)++] = BodySeries{s, s->length, copy};
+    out[(*n)++] = BodySeries{s, s->length, copy, path};
     for (uint32_t i = 0; i < s->length; i++) {
-        if (is_any_block(s->cells[i].type)) record_series(s->cells[i].series, out, n);
+        TypeId t = s->cells[i].type;
+        if (is_any_block(t)) record_series(s->cells[i].series, is_any_path(t), out, n);
     }
+}
+
+// Adds a word of the body to words unless the frame holds it or it is there already. False
+// when it is a set-word outside the frame (the body would store there), or does not name a
+// function or native (the guard compares functions only).
+bool guard_word(const Function* f, const Value& word, std::vector<GuardedWord>* words, std::vector<Value>* held) {
+    Context* frame = f->frame;
+    if (word.word.binding == frame || (!word.word.binding && ctx_find(frame, word.word.sym) >= 0)) return true;
+    if (word.type == TYPE_SET_WORD) return false;
+    Context* start = word.word.binding ? word.word.binding : frame->parent;
+    for (const GuardedWord& w : *words) {
+        if (w.name == word.word.sym && w.start == start) return true;
+    }
+    const Value* slot = ctx_resolve(start, word.word.sym);
+    if (!slot || !is_any_function(slot->type)) return false;
+    words->push_back(GuardedWord{word.word.sym, start});
+    held->push_back(*slot);
+    return true;
+}
+
+// The words the recorded series look up: words, get-words and set-words of blocks and parens,
+// and the first word of a path (the rest of a path are refinements and selectors).
+bool collect_words(const Function* f, const Guard* guard, std::vector<GuardedWord>* words,
+                   std::vector<Value>* held) {
+    for (int i = 0; i < guard->series_count; i++) {
+        const BodySeries& b = guard->series[i];
+        uint32_t looked_up = b.path ? std::min<uint32_t>(b.length, 1) : b.length;
+        for (uint32_t k = 0; k < looked_up; k++) {
+            const Value& cell = b.cells[k];
+            bool looks_up = cell.type == TYPE_WORD || cell.type == TYPE_GET_WORD || cell.type == TYPE_SET_WORD;
+            if (looks_up && !guard_word(f, cell, words, held)) return false;
+        }
+    }
+    return true;
+}
+
+// Records f's body and the words it looks up; null when a word names no function or the body
+// stores outside its frame.
+Guard* make_guard(const Function* f) {
+    Guard* guard = mem_new<Guard>();
+    guard->body = f->body;
+    guard->frame_count = f->frame->count;
+    guard->series = mem_new<BodySeries>(count_series(f->body.series));
+    record_series(f->body.series, false, guard->series, &guard->series_count);
+    std::vector<GuardedWord> words;
+    std::vector<Value> held;
+    if (!collect_words(f, guard, &words, &held)) return nullptr;
+    guard->word_count = static_cast<int>(words.size());
+    guard->words = mem_new<GuardedWord>(words.size());
+    std::copy(words.begin(), words.end(), guard->words);
+    guard->held = mem_new<Value>(held.size());
+    std::copy(held.begin(), held.end(), guard->held);
+    guard->slots = mem_new<Value*>(words.size());
+    return guard;
+}
+
+// The value a guarded word held at start-up, when it is the native with the given routine.
+Function* guarded_native(const Guard* guard, const char* name, NativeRoutine routine) {
+    Symbol* sym = intern(name);
+    for (int i = 0; i < guard->word_count; i++) {
+        const Value& held = guard->held[i];
+        if (guard->words[i].name == sym && held.type == TYPE_NATIVE && held.func->routine == routine) {
+            return held.func;
+        }
+    }
+    return nullptr;
 }
 
 // Until the body is handed out (run, or given to script code by reflection), nothing but the
 // function holds its series, so they are as recorded. After that the cells are compared byte
 // for byte: a cell stored again with an equal value may differ in bytes no reader looks at,
-// which only sends the call down the script path.
-bool guard_holds(const Function* f, Guard* guard) {
+// which only sends the call down the script path. The guarded words must hold the functions
+// they held. Written out in each shortcut for its fixed number of words (the loop unrolled): it
+// is most of what a short call of one costs.
+template <int WORDS>
+[[gnu::always_inline]] inline bool guard_holds(const Function* f, Guard* guard) {
     if (f->body.series != guard->body.series || f->body.index != guard->body.index) return false;
     if (f->body_handed_out) {
         for (int i = 0; i < guard->series_count; i++) {
@@ -85,18 +165,62 @@ bool guard_holds(const Function* f, Guard* guard) {
     // Which slots the words name changes only with the context layout epoch.
     if (f->frame->count != guard->frame_count) return false;
     if (guard->slots_epoch != ctx_layout_epoch) {
-        for (int i = 0; i < APPEND_WORD_COUNT; i++) {
-            guard->slots[i] = ctx_resolve(f->frame->parent, guard->words[i]);
+        for (int i = 0; i < WORDS; i++) {
+            guard->slots[i] = ctx_resolve(guard->words[i].start, guard->words[i].name);
             if (!guard->slots[i]) return false;
         }
         guard->slots_epoch = ctx_layout_epoch;
     }
-    for (int i = 0; i < APPEND_WORD_COUNT; i++) {
+    for (int i = 0; i < WORDS; i++) {
         const Value* slot = guard->slots[i];
-        if (slot->type != TYPE_NATIVE || slot->func != guard->natives[i]) return false;
+        if (slot->type != guard->held[i].type || slot->func != guard->held[i].func) return false;
     }
     return true;
 }
+
+// What a shortcut was written for: the argument layout of a script function, the 24-bit
+// checksum of its molded body, and the number of words that body looks up outside its frame.
+struct Written {
+    const char* name;
+    int args;
+    int refinements;
+    uint32_t body_checksum;
+    int words;
+};
+
+// The guard of the function a global word holds, when it is what the shortcut was written
+// for; null otherwise.
+Guard* guard_for(const Written& written, Function** out) {
+    Value* slot = ctx_resolve(g.global, intern(written.name));
+    if (!slot || slot->type != TYPE_FUNCTION) return nullptr;
+    Function* f = slot->func;
+    if (f->arg_count != written.args || f->ref_count != written.refinements ||
+        f->cell_count != written.args + written.refinements || !is_any_block(f->body.type)) {
+        return nullptr;
+    }
+    std::string text = mold_text(f->body, true);
+    if (checksum_crc24(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())) !=
+        written.body_checksum) {
+        return nullptr;
+    }
+    Guard* guard = make_guard(f);
+    if (!guard || guard->word_count != written.words) return nullptr;
+    *out = f;
+    return guard;
+}
+
+void attach(Function* f, Guard* guard, ShortcutRoutine routine) {
+    f->shortcut_guard = guard;
+    f->shortcut = routine;
+}
+
+// ---- append -----------------------------------------------------------------------------------
+
+// append's body, molded: [head either only [insert/only tail series :value] [insert tail series
+// :value]]; it looks up head, either, insert and tail.
+constexpr Written APPEND = {"append", 2, 1, 4004075, 4};
+
+enum { APPEND_TAIL, APPEND_INSERT, APPEND_HEAD };
 
 // Targets the natives insert into without evaluating anything or raising for the value.
 bool plain_series(TypeId t) {
@@ -125,53 +249,106 @@ bool append_directly(const Value& target, const Value& value, bool only) {
 // append series value /only: head insert[/only] tail series :value.
 bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
     Guard* guard = static_cast<Guard*>(f->shortcut_guard);
-    if (count < 3 || !plain_series(args[0].type) || !guard_holds(f, guard)) return false;
+    if (count < 3 || !plain_series(args[0].type) || !guard_holds<APPEND.words>(f, guard)) return false;
     if (append_directly(args[0], args[1], is_true(args[2]))) {
         *result = make_series(args[0].type, args[0].series, 0);
         return true;
     }
     Value tail_cells[2] = {args[0]};
-    Value target = call_native(guard->natives[WORD_TAIL], tail_cells, 1);
+    Value target = call_native(guard->natives[APPEND_TAIL], tail_cells, 1);
     // insert's cells: series, value, /part and its range, /only, /dup and its count.
     Value insert_cells[8] = {target, args[1]};
     if (is_true(args[2])) insert_cells[4] = make_logic(true);
-    Value head_cells[2] = {call_native(guard->natives[WORD_INSERT], insert_cells, 7)};
-    *result = call_native(guard->natives[WORD_HEAD], head_cells, 1);
-    return true;
-}
-
-// The natives the words name now, resolved from f's frame; false when one is not a native
-// with the expected routine.
-bool resolve_natives(const Function* f, const char* const* names, const NativeRoutine* routines, Guard* guard) {
-    for (int i = 0; i < APPEND_WORD_COUNT; i++) {
-        guard->words[i] = intern(names[i]);
-        if (ctx_find(f->frame, guard->words[i]) >= 0) return false;
-        const Value* slot = ctx_resolve(f->frame->parent, guard->words[i]);
-        if (!slot || slot->type != TYPE_NATIVE || slot->func->routine != routines[i]) return false;
-        guard->natives[i] = slot->func;
-    }
+    Value head_cells[2] = {call_native(guard->natives[APPEND_INSERT], insert_cells, 7)};
+    *result = call_native(guard->natives[APPEND_HEAD], head_cells, 1);
     return true;
 }
 
 void attach_append() {
-    Value* slot = ctx_resolve(g.global, intern("append"));
-    if (!slot || slot->type != TYPE_FUNCTION) return;
-    Function* f = slot->func;
-    if (f->arg_count != 2 || f->ref_count != 1 || f->cell_count != 3 || !is_any_block(f->body.type)) return;
-    Value body = f->body;
-    if (mold_text(body, true) != APPEND_BODY) return;
+    Function* f = nullptr;
+    Guard* guard = guard_for(APPEND, &f);
+    if (!guard) return;
+    guard->natives[APPEND_TAIL] = guarded_native(guard, "tail", n_tail);
+    guard->natives[APPEND_INSERT] = guarded_native(guard, "insert", n_insert);
+    guard->natives[APPEND_HEAD] = guarded_native(guard, "head", n_head);
+    if (std::count(guard->natives, guard->natives + 3, nullptr)) return;
+    attach(f, guard, append_shortcut);
+}
 
-    Guard* guard = mem_new<Guard>();
-    static const NativeRoutine routines[] = {n_tail, n_insert, n_head, n_either};
-    if (!resolve_natives(f, APPEND_WORDS, routines, guard)) return;
-    guard->body = body;
-    guard->frame_count = f->frame->count;
-    guard->series = mem_new<BodySeries>(count_series(body.series));
-    record_series(body.series, guard->series, &guard->series_count);
-    f->shortcut_guard = guard;
-    f->shortcut = append_shortcut;
+// ---- replace ----------------------------------------------------------------------------------
+
+// replace's body (lang/boot/00-boot-block.zv), as tests/lang/replace_shortcut.cases checks
+// its checksum; it looks up 27 words outside its frame.
+constexpr Written REPLACE = {"replace", 3, 3, 6949546, 27};
+
+// Argument cells of replace: target search replace /all /case /tail.
+enum { REPLACE_TARGET, REPLACE_SEARCH, REPLACE_WITH, REPLACE_ALL, REPLACE_CASE, REPLACE_TAIL, REPLACE_CELLS };
+
+// Texts whose pieces append as their bare text (a tag's would gain brackets).
+bool plain_text(TypeId t) {
+    return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_EMAIL || t == TYPE_ISSUE;
+}
+
+// The bytes a string or char argument stands for; a char as the one-character string the body
+// forms of it.
+std::string text_of(const Value& v) {
+    if (v.type == TYPE_CHAR) return std::string(1, static_cast<char>(v.ch));
+    return std::string(reinterpret_cast<const char*>(v.series->bytes) + std::min(v.index, v.series->length),
+                       series_remaining(v));
+}
+
+// replace of a string or char by a string or char in a plain text, every hit (with /all) or
+// the first: the hits are found as the body's find finds them, one after the other, and the
+// text from the first hit to the end of the last is changed once. Changing hits one by one
+// gives the same text, since nothing runs between the changes: the body does that when the
+// lengths agree, and gathers the pieces (as here) when they differ.
+bool replace_shortcut(const Function* f, Value* result, Value* args, int count) {
+    if (count < REPLACE_CELLS) return false;
+    const Value& target = args[REPLACE_TARGET];
+    const Value& search = args[REPLACE_SEARCH];
+    const Value& with = args[REPLACE_WITH];
+    if (!plain_text(target.type)) return false;
+    if (search.type != TYPE_CHAR && (search.type != TYPE_STRING || search.series == target.series)) return false;
+    if (with.type != TYPE_CHAR && (with.type != TYPE_STRING || with.series == target.series)) return false;
+    if (search.type == TYPE_STRING && series_remaining(search) == 0) return false;
+    if (!guard_holds<REPLACE.words>(f, static_cast<Guard*>(f->shortcut_guard))) return false;
+
+    const std::string replacement = text_of(with);
+    FindRequest req{};
+    req.series = target;
+    req.value = search.type == TYPE_CHAR ? make_string_n(TYPE_STRING, text_of(search).data(), 1) : search;
+    req.case_sensitive = is_true(args[REPLACE_CASE]);
+    const uint32_t len = series_remaining(req.value);
+    const bool all = is_true(args[REPLACE_ALL]);
+    Series* s = target.series;
+    std::string out;
+    uint32_t from = target.index;
+    for (Value at; (at = search_find(req)).type != TYPE_NONE;) {
+        out.append(reinterpret_cast<const char*>(s->bytes) + from, at.index - from);
+        out += replacement;
+        from = at.index + len;
+        req.series.index = from;
+        if (!all) break;
+    }
+    *result = target;
+    if (from == target.index) return true;
+    // Past the limit the body's change raises its own error.
+    uint64_t total = uint64_t(s->length) - (from - target.index) + out.size();
+    if (total >= UINT32_MAX || total > SERIES_MAX_BYTES) return false;
+    series_remove(s, target.index, from - target.index);
+    series_insert_span(s, target.index, out.data(), static_cast<uint32_t>(out.size()));
+    if (is_true(args[REPLACE_TAIL])) result->index = target.index + static_cast<uint32_t>(out.size());
+    return true;
+}
+
+void attach_replace() {
+    Function* f = nullptr;
+    if (Guard* guard = guard_for(REPLACE, &f)) attach(f, guard, replace_shortcut);
 }
 
 }  // namespace
 
-void shortcut_attach_all() { attach_append(); }
+void shortcut_attach_all() {
+    attach_append();
+    attach_replace();
+}

@@ -60,6 +60,8 @@ static uint32_t crc24(Bytes in) {
     return crc;
 }
 
+uint32_t checksum_crc24(const uint8_t* data, uint32_t size) { return crc24({data, size}); }
+
 // ---- the Internet checksum --------------------------------------------------------------------
 
 // Big-endian 16-bit words, a trailing odd byte added as a low byte, folded ones' complement.
