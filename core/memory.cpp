@@ -124,6 +124,8 @@ void* mem_alloc(size_t bytes) { return advise_huge_pages(checked(GC_MALLOC(bytes
 
 void* mem_alloc_bytes(size_t bytes) { return advise_huge_pages(checked(GC_MALLOC_ATOMIC(bytes ? bytes : 1)), bytes); }
 
+size_t mem_usable_bytes(const void* p) { return GC_size(p); }
+
 void* mem_realloc(void* p, size_t bytes) { return checked(GC_REALLOC(p, bytes ? bytes : 1)); }
 
 void* mem_alloc_uncleared(size_t bytes) {

@@ -16,6 +16,9 @@ void memory_hold_collections(bool hold);
 void* mem_alloc(size_t bytes);
 // Unscanned memory for raw bytes and text, not zeroed.
 void* mem_alloc_bytes(size_t bytes);
+// The bytes a block from these allocators holds: what was asked, rounded up to the size class
+// the collector gave it.
+size_t mem_usable_bytes(const void* p);
 // Grows a block from either allocator, keeping its kind; new bytes are not cleared.
 void* mem_realloc(void* p, size_t bytes);
 // Scanned memory that the allocator does not clear, so pages nobody writes never become

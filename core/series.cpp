@@ -75,7 +75,11 @@ void series_ensure(Series* s, uint32_t n) {
     if (new_bytes >= LARGE_STORAGE_BYTES) {
         move_large_storage(s, old_bytes, new_bytes);
     } else {
-        uint8_t* p = static_cast<uint8_t*>(mem_realloc(s->bytes, new_bytes));
+        // The collector rounds blocks up to a size class, so a short series often has the room
+        // already; its reallocation would give a new block all the same when the old one is
+        // more than twice the size asked.
+        uint8_t* p = new_bytes <= mem_usable_bytes(s->bytes) ? s->bytes
+                                                              : static_cast<uint8_t*>(mem_realloc(s->bytes, new_bytes));
         memset(p + old_bytes, 0, new_bytes - old_bytes);
         s->bytes = p;
     }

@@ -20,6 +20,7 @@
 #include "core/state.h"
 #include "lang/call.h"
 #include "lang/mold.h"
+#include "lang/control.h"
 #include "natives/checksum.h"
 #include "natives/search.h"
 #include "natives/series.h"
@@ -55,8 +56,12 @@ struct Guard {
     Value* held;           // the value of each word at start-up
     Value** slots;         // where the words resolved at layout epoch slots_epoch
     uint64_t slots_epoch;  //   (0: not yet)
-    Function* natives[3];  // natives a shortcut calls itself, in its own order
+    Function* natives[4];  // natives and functions a shortcut calls itself, in its own order
 };
+
+// Room for the cells of the natives shortcuts call: their arguments and refinements, and the
+// cell of none after them.
+constexpr int LIMIT_SHORTCUT_CELLS = 8;
 
 // The body's shape was checked against a known text first, so it holds no cycles.
 int count_series(Series* s) {
@@ -131,16 +136,50 @@ Guard* make_guard(const Function* f) {
     return guard;
 }
 
-// The value a guarded word held at start-up, when it is the native with the given routine.
-Function* guarded_native(const Guard* guard, const char* name, NativeRoutine routine) {
+// The function a guarded word held at start-up: with a routine, only the native with that
+// routine; without, any function or native. Null when there is none.
+Function* guarded_native(const Guard* guard, const char* name, NativeRoutine routine = nullptr) {
     Symbol* sym = intern(name);
     for (int i = 0; i < guard->word_count; i++) {
         const Value& held = guard->held[i];
-        if (guard->words[i].name == sym && held.type == TYPE_NATIVE && held.func->routine == routine) {
-            return held.func;
-        }
+        if (guard->words[i].name != sym) continue;
+        if (!routine || (held.type == TYPE_NATIVE && held.func->routine == routine)) return held.func;
     }
     return nullptr;
+}
+
+// Fills the natives a shortcut calls, by name and routine (null: a script function that has
+// the given shortcut, so its argument layout is the one that shortcut was written for); false
+// when one is missing.
+struct Wanted {
+    const char* name;
+    NativeRoutine routine;
+    ShortcutRoutine shortcut;
+};
+bool find_natives(Guard* guard, std::initializer_list<Wanted> wanted) {
+    int i = 0;
+    for (const Wanted& w : wanted) {
+        Function* fn = guarded_native(guard, w.name, w.routine);
+        if (!fn || fn->cell_count >= LIMIT_SHORTCUT_CELLS || (!w.routine && fn->shortcut != w.shortcut)) return false;
+        guard->natives[i++] = fn;
+    }
+    return true;
+}
+
+// Calls a function whose cells after the first few are none (refinements not given), as a
+// call with those arguments gathers it.
+Value call_on(Function* fn, std::initializer_list<Value> first) {
+    Value cells[LIMIT_SHORTCUT_CELLS] = {};
+    std::copy(first.begin(), first.end(), cells);
+    return call_invoke(fn, cells, fn->cell_count);
+}
+
+// A frame's end of a call: a return pending from the body is the call's result.
+void take_return(Value* result) {
+    if (g.pending_exit != EXIT_RETURN) return;
+    g.pending_exit = EXIT_NONE;
+    *result = g.exit_value;
+    g.exit_value = make_none();
 }
 
 // Until the body is handed out (run, or given to script code by reflection), nothing but the
@@ -249,11 +288,12 @@ bool append_directly(const Value& target, const Value& value, bool only) {
 // append series value /only: head insert[/only] tail series :value.
 bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
     Guard* guard = static_cast<Guard*>(f->shortcut_guard);
-    if (count < 3 || !plain_series(args[0].type) || !guard_holds<APPEND.words>(f, guard)) return false;
+    if (count < 3 || !guard_holds<APPEND.words>(f, guard)) return false;
     if (append_directly(args[0], args[1], is_true(args[2]))) {
         *result = make_series(args[0].type, args[0].series, 0);
         return true;
     }
+    if (!plain_series(args[0].type)) return false;
     Value tail_cells[2] = {args[0]};
     Value target = call_native(guard->natives[APPEND_TAIL], tail_cells, 1);
     // insert's cells: series, value, /part and its range, /only, /dup and its count.
@@ -267,12 +307,61 @@ bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
 void attach_append() {
     Function* f = nullptr;
     Guard* guard = guard_for(APPEND, &f);
-    if (!guard) return;
-    guard->natives[APPEND_TAIL] = guarded_native(guard, "tail", n_tail);
-    guard->natives[APPEND_INSERT] = guarded_native(guard, "insert", n_insert);
-    guard->natives[APPEND_HEAD] = guarded_native(guard, "head", n_head);
-    if (std::count(guard->natives, guard->natives + 3, nullptr)) return;
-    attach(f, guard, append_shortcut);
+    if (guard && find_natives(guard, {{"tail", n_tail, nullptr}, {"insert", n_insert, nullptr}, {"head", n_head, nullptr}})) {
+        attach(f, guard, append_shortcut);
+    }
+}
+
+// ---- repend and join --------------------------------------------------------------------------
+
+// repend's body, molded: [either only [append/only series reduce :value] [append series reduce
+// :value]]; it looks up either, append and reduce.
+constexpr Written REPEND = {"repend", 2, 1, 249542, 3};
+enum { REPEND_REDUCE, REPEND_APPEND };
+
+// repend series value /only: the value reduced, then appended by whatever append is.
+bool repend_shortcut(const Function* f, Value* result, Value* args, int count) {
+    Guard* guard = static_cast<Guard*>(f->shortcut_guard);
+    if (count < 3 || !guard_holds<REPEND.words>(f, guard)) return false;
+    Value reduced = call_on(guard->natives[REPEND_REDUCE], {args[1]});
+    *result = call_on(guard->natives[REPEND_APPEND], {args[0], reduced, is_true(args[2]) ? make_logic(true) : make_none()});
+    take_return(result);
+    return true;
+}
+
+void attach_repend() {
+    Function* f = nullptr;
+    Guard* guard = guard_for(REPEND, &f);
+    if (guard && find_natives(guard, {{"reduce", n_reduce, nullptr}, {"append", nullptr, append_shortcut}})) {
+        attach(f, guard, repend_shortcut);
+    }
+}
+
+// join's body, molded: [value: either series? :value [copy value] [form :value] repend value
+// :rest]; it looks up either, series?, copy, form and repend.
+constexpr Written JOIN = {"join", 2, 0, 8545123, 5};
+enum { JOIN_SERIES_Q, JOIN_COPY, JOIN_FORM, JOIN_REPEND };
+
+// join value rest: a copy of value when it is a series, else its form, then repend of rest.
+bool join_shortcut(const Function* f, Value* result, Value* args, int count) {
+    Guard* guard = static_cast<Guard*>(f->shortcut_guard);
+    if (count < 2 || !guard_holds<JOIN.words>(f, guard)) return false;
+    bool series = is_true(call_on(guard->natives[JOIN_SERIES_Q], {args[0]}));
+    Value base = call_on(guard->natives[series ? JOIN_COPY : JOIN_FORM], {args[0]});
+    *result = call_on(guard->natives[JOIN_REPEND], {base, args[1]});
+    take_return(result);
+    return true;
+}
+
+void attach_join() {
+    Function* f = nullptr;
+    Guard* guard = guard_for(JOIN, &f);
+    if (guard && find_natives(guard, {{"series?", n_series_q, nullptr},
+                                      {"copy", n_copy, nullptr},
+                                      {"form", n_form, nullptr},
+                                      {"repend", nullptr, repend_shortcut}})) {
+        attach(f, guard, join_shortcut);
+    }
 }
 
 // ---- replace ----------------------------------------------------------------------------------
@@ -350,5 +439,7 @@ void attach_replace() {
 
 void shortcut_attach_all() {
     attach_append();
+    attach_repend();
+    attach_join();
     attach_replace();
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/memory.h"
 
 TEST(Series, CapacityZeroBecomesOneAndDoubles) {
@@ -48,6 +50,28 @@ TEST(Series, TextStaysTerminatedThroughInsertAndRemove) {
     EXPECT_EQ(s->length, 2u);
     series_insert_byte(s, 99, 'Z');  // clamped to the end
     EXPECT_STREQ(series_text(s), "XaZ");
+}
+
+// A short series grows inside the block the collector rounded it up to: what was in the rest of
+// that block must not show through as room past the length.
+TEST(Series, GrowthInsideItsBlockClearsTheNewRoom) {
+    memory_init();
+    for (SeriesKind kind : {KIND_TEXT, KIND_BYTES}) {
+        Series* s = series_new(kind, 1);
+        size_t block = mem_usable_bytes(s->bytes);
+        size_t storage = kind == KIND_TEXT ? 2 : 1;  // one element, and text's terminator
+        ASSERT_GE(block, 8u);
+        memset(s->bytes + storage, 0xAB, block - storage);  // stale bytes, as a reused block may hold
+        uint8_t* before = s->bytes;
+        series_ensure(s, 4);
+        EXPECT_EQ(s->bytes, before);
+        EXPECT_EQ(s->capacity, 4u);
+        for (uint32_t i = 1; i < s->capacity + (kind == KIND_TEXT); i++) EXPECT_EQ(s->bytes[i], 0) << i;
+        series_append_bytes(s, "wxyz", 4);
+        EXPECT_EQ(memcmp(s->bytes, "wxyz", 4), 0);
+        series_append_bytes(s, "long enough to move", 19);
+        EXPECT_EQ(memcmp(s->bytes, "wxyzlong enough to move", 23), 0);
+    }
 }
 
 TEST(Series, InsertSpanMovesTail) {
