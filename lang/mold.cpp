@@ -46,6 +46,13 @@ static void put_char(Series* out, uint8_t c) { series_append_byte(out, c); }
     if (n > 0) series_append_bytes(out, buffer, static_cast<uint32_t>(n < 95 ? n : 95));
 }
 
+// An integer in decimal: std::to_chars writes what "%" PRId64 does, without parsing a format.
+static void put_integer(Series* out, int64_t n) {
+    char buffer[24];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+    series_append_bytes(out, buffer, static_cast<uint32_t>(end - buffer));
+}
+
 static void put_indent(Series* out) {
     for (int i = 0; i < writer.depth; i++) put(out, "    ");
 }
@@ -336,7 +343,7 @@ static void write_path(Series* out, const Value& v) {
         if (i > v.index) put_char(out, '/');
         const Value& e = s->cells[i];
         if (e.type == TYPE_INTEGER) {
-            put_format(out, "%" PRId64, e.integer);
+            put_integer(out, e.integer);
         } else if (is_any_word(e.type)) {
             put(out, e.word.sym->text);
         } else {
@@ -488,7 +495,7 @@ static void write_value(Series* out, const Value& v, bool mold) {
         case TYPE_NONE: put(out, "none"); break;
         case TYPE_UNSET: put(out, "unset"); break;
         case TYPE_LOGIC: put(out, v.logic ? "true" : "false"); break;
-        case TYPE_INTEGER: put_format(out, "%" PRId64, v.integer); break;
+        case TYPE_INTEGER: put_integer(out, v.integer); break;
         case TYPE_DECIMAL: put_decimal(out, v.decimal); break;
         case TYPE_CHAR:
             if (!mold) {

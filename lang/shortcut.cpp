@@ -20,7 +20,6 @@
 #include "core/state.h"
 #include "lang/call.h"
 #include "lang/mold.h"
-#include "lang/control.h"
 #include "natives/checksum.h"
 #include "natives/search.h"
 #include "natives/series.h"
@@ -56,7 +55,7 @@ struct Guard {
     Value* held;           // the value of each word at start-up
     Value** slots;         // where the words resolved at layout epoch slots_epoch
     uint64_t slots_epoch;  //   (0: not yet)
-    Function* natives[4];  // natives and functions a shortcut calls itself, in its own order
+    Function* natives[8];  // natives and functions a shortcut calls itself, in its own order
 };
 
 // Room for the cells of the natives shortcuts call: their arguments and refinements, and the
@@ -136,32 +135,30 @@ Guard* make_guard(const Function* f) {
     return guard;
 }
 
-// The function a guarded word held at start-up: with a routine, only the native with that
-// routine; without, any function or native. Null when there is none.
-Function* guarded_native(const Guard* guard, const char* name, NativeRoutine routine = nullptr) {
-    Symbol* sym = intern(name);
-    for (int i = 0; i < guard->word_count; i++) {
-        const Value& held = guard->held[i];
-        if (guard->words[i].name != sym) continue;
-        if (!routine || (held.type == TYPE_NATIVE && held.func->routine == routine)) return held.func;
-    }
-    return nullptr;
-}
-
-// Fills the natives a shortcut calls, by name and routine (null: a script function that has
-// the given shortcut, so its argument layout is the one that shortcut was written for); false
-// when one is missing.
+// A function a shortcut calls itself where the body calls it: the word the body names it by,
+// and the number of arguments the call passes (its refinements not given). A shortcut that
+// fills other cells names the native's routine, or the script function's own shortcut, which
+// fix what those cells are.
 struct Wanted {
     const char* name;
-    NativeRoutine routine;
-    ShortcutRoutine shortcut;
+    int args;
+    NativeRoutine routine = nullptr;
+    ShortcutRoutine shortcut = nullptr;
 };
+
+// Fills guard->natives with the functions the guarded words held at start-up, in the order
+// wanted; false when one is missing or not as wanted.
 bool find_natives(Guard* guard, std::initializer_list<Wanted> wanted) {
-    int i = 0;
+    int n = 0;
     for (const Wanted& w : wanted) {
-        Function* fn = guarded_native(guard, w.name, w.routine);
-        if (!fn || fn->cell_count >= LIMIT_SHORTCUT_CELLS || (!w.routine && fn->shortcut != w.shortcut)) return false;
-        guard->natives[i++] = fn;
+        Function* fn = nullptr;
+        for (int i = 0; i < guard->word_count; i++) {
+            if (strcmp(guard->words[i].name->text, w.name) == 0) fn = guard->held[i].func;
+        }
+        if (!fn || fn->arg_count != w.args || fn->cell_count >= LIMIT_SHORTCUT_CELLS) return false;
+        if (w.routine && (!fn->is_native || fn->routine != w.routine)) return false;
+        if (w.shortcut && fn->shortcut != w.shortcut) return false;
+        guard->natives[n++] = fn;
     }
     return true;
 }
@@ -294,20 +291,19 @@ bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
         return true;
     }
     if (!plain_series(args[0].type)) return false;
-    Value tail_cells[2] = {args[0]};
-    Value target = call_native(guard->natives[APPEND_TAIL], tail_cells, 1);
+    Value target = call_on(guard->natives[APPEND_TAIL], {args[0]});
     // insert's cells: series, value, /part and its range, /only, /dup and its count.
     Value insert_cells[8] = {target, args[1]};
     if (is_true(args[2])) insert_cells[4] = make_logic(true);
-    Value head_cells[2] = {call_native(guard->natives[APPEND_INSERT], insert_cells, 7)};
-    *result = call_native(guard->natives[APPEND_HEAD], head_cells, 1);
+    Value inserted = call_native(guard->natives[APPEND_INSERT], insert_cells, 7);
+    *result = call_on(guard->natives[APPEND_HEAD], {inserted});
     return true;
 }
 
 void attach_append() {
     Function* f = nullptr;
     Guard* guard = guard_for(APPEND, &f);
-    if (guard && find_natives(guard, {{"tail", n_tail, nullptr}, {"insert", n_insert, nullptr}, {"head", n_head, nullptr}})) {
+    if (guard && find_natives(guard, {{"tail", 1}, {"insert", 2, n_insert}, {"head", 1}})) {
         attach(f, guard, append_shortcut);
     }
 }
@@ -332,7 +328,7 @@ bool repend_shortcut(const Function* f, Value* result, Value* args, int count) {
 void attach_repend() {
     Function* f = nullptr;
     Guard* guard = guard_for(REPEND, &f);
-    if (guard && find_natives(guard, {{"reduce", n_reduce, nullptr}, {"append", nullptr, append_shortcut}})) {
+    if (guard && find_natives(guard, {{"reduce", 1}, {"append", 2, nullptr, append_shortcut}})) {
         attach(f, guard, repend_shortcut);
     }
 }
@@ -356,11 +352,53 @@ bool join_shortcut(const Function* f, Value* result, Value* args, int count) {
 void attach_join() {
     Function* f = nullptr;
     Guard* guard = guard_for(JOIN, &f);
-    if (guard && find_natives(guard, {{"series?", n_series_q, nullptr},
-                                      {"copy", n_copy, nullptr},
-                                      {"form", n_form, nullptr},
-                                      {"repend", nullptr, repend_shortcut}})) {
+    if (guard && find_natives(guard, {{"series?", 1}, {"copy", 1}, {"form", 1}, {"repend", 2, nullptr, repend_shortcut}})) {
         attach(f, guard, join_shortcut);
+    }
+}
+
+// rejoin's body, molded: [if empty? block: reduce block [return block] append either series?
+// first block [copy first block] [form first block] next block]; it looks up if, empty?,
+// reduce, return, append, either, series?, first, copy, form and next.
+constexpr Written REJOIN = {"rejoin", 1, 0, 6901111, 11};
+enum { REJOIN_REDUCE, REJOIN_EMPTY_Q, REJOIN_FIRST, REJOIN_SERIES_Q, REJOIN_COPY, REJOIN_FORM, REJOIN_NEXT, REJOIN_APPEND };
+
+// rejoin block: the block reduced; when empty, that; else a copy of its first value (its form
+// unless a series) with the rest appended.
+bool rejoin_shortcut(const Function* f, Value* result, Value* args, int count) {
+    Guard* guard = static_cast<Guard*>(f->shortcut_guard);
+    if (count < 1 || args[0].type != TYPE_BLOCK || !guard_holds<REJOIN.words>(f, guard)) return false;
+    Function** natives = guard->natives;
+    Value block = call_on(natives[REJOIN_REDUCE], {args[0]});
+    // A break or return in the block: the body's walk stops after its first expression, which
+    // calls nothing that could be told apart.
+    if (g.pending_exit != EXIT_NONE) {
+        *result = make_none();
+    } else if (is_true(call_on(natives[REJOIN_EMPTY_Q], {block}))) {
+        *result = block;
+    } else {
+        Value first = call_on(natives[REJOIN_FIRST], {block});
+        bool series = is_true(call_on(natives[REJOIN_SERIES_Q], {first}));
+        Value base = call_on(natives[series ? REJOIN_COPY : REJOIN_FORM], {first});
+        Value rest = call_on(natives[REJOIN_NEXT], {block});
+        *result = call_on(natives[REJOIN_APPEND], {base, rest});
+    }
+    take_return(result);
+    return true;
+}
+
+void attach_rejoin() {
+    Function* f = nullptr;
+    Guard* guard = guard_for(REJOIN, &f);
+    if (guard && find_natives(guard, {{"reduce", 1},
+                                      {"empty?", 1},
+                                      {"first", 1},
+                                      {"series?", 1},
+                                      {"copy", 1},
+                                      {"form", 1},
+                                      {"next", 1},
+                                      {"append", 2, nullptr, append_shortcut}})) {
+        attach(f, guard, rejoin_shortcut);
     }
 }
 
@@ -441,5 +479,6 @@ void shortcut_attach_all() {
     attach_append();
     attach_repend();
     attach_join();
+    attach_rejoin();
     attach_replace();
 }
