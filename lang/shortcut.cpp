@@ -1,8 +1,9 @@
 // Native shortcuts for the hottest script functions of the base library.
 //
 // After start-up, `append` is a script function whose body calls tail, insert, head and either:
-// seven calls and two block walks for every appended value. `replace` is one whose loop makes
-// several calls for every hit. Their shortcuts do the same work natively. A shortcut is taken
+// seven calls and two block walks for every appended value. `join`, `repend` and `rejoin` make
+// as many calls again, and `replace` several for every hit. Their shortcuts do the same work
+// natively, calling the natives the bodies call where they need them. A shortcut is taken
 // only while nothing a script could change has changed: the body still holds exactly the cells
 // it held at start-up (at every depth), and every word the body looks up outside its frame
 // still holds, where the body finds it, what it held then. Any other case, and any argument a
