@@ -1,0 +1,137 @@
+// Recording a shortcut's body and the words it looks up, and the helpers the shortcuts share.
+#include "lang/shortcut_guard.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/state.h"
+#include "lang/call.h"
+#include "lang/mold.h"
+#include "natives/checksum.h"
+
+// The body's shape was checked against a known text first, so it holds no cycles.
+static int count_series(Series* s) {
+    int n = 1;
+    for (uint32_t i = 0; i < s->length; i++) {
+        if (is_any_block(s->cells[i].type)) n += count_series(s->cells[i].series);
+    }
+    return n;
+}
+
+static void record_series(Series* s, bool path, GuardedSeries* out, int* n) {
+    Value* copy = mem_new<Value>(s->length);
+    memcpy(static_cast<void*>(copy), s->cells, sizeof(Value) * s->length);
+    out[(*n)++] = GuardedSeries{s, s->length, copy, path};
+    for (uint32_t i = 0; i < s->length; i++) {
+        TypeId t = s->cells[i].type;
+        if (is_any_block(t)) record_series(s->cells[i].series, is_any_path(t), out, n);
+    }
+}
+
+// Adds a word of the body to words unless the frame holds it or it is there already. False
+// when it is a set-word outside the frame (the body would store there), or does not name a
+// function or native (the guard compares functions only).
+static bool guard_word(const Function* f, const Value& word, std::vector<GuardedWord>* words, std::vector<Value>* held) {
+    Context* frame = f->frame;
+    if (word.word.binding == frame || (!word.word.binding && ctx_find(frame, word.word.sym) >= 0)) return true;
+    if (word.type == TYPE_SET_WORD) return false;
+    Context* start = word.word.binding ? word.word.binding : frame->parent;
+    for (const GuardedWord& w : *words) {
+        if (w.name == word.word.sym && w.start == start) return true;
+    }
+    const Value* slot = ctx_resolve(start, word.word.sym);
+    if (!slot || !is_any_function(slot->type)) return false;
+    words->push_back(GuardedWord{word.word.sym, start});
+    held->push_back(*slot);
+    return true;
+}
+
+// The words the recorded series look up: words, get-words and set-words of blocks and parens,
+// and the first word of a path (the rest of a path are refinements and selectors).
+static bool collect_words(const Function* f, const ShortcutGuard* guard, std::vector<GuardedWord>* words,
+                          std::vector<Value>* held) {
+    for (int i = 0; i < guard->series_count; i++) {
+        const GuardedSeries& b = guard->series[i];
+        uint32_t looked_up = b.path ? std::min<uint32_t>(b.length, 1) : b.length;
+        for (uint32_t k = 0; k < looked_up; k++) {
+            const Value& cell = b.cells[k];
+            bool looks_up = cell.type == TYPE_WORD || cell.type == TYPE_GET_WORD || cell.type == TYPE_SET_WORD;
+            if (looks_up && !guard_word(f, cell, words, held)) return false;
+        }
+    }
+    return true;
+}
+
+// Records f's body and the words it looks up; null when a word names no function or the body
+// stores outside its frame.
+static ShortcutGuard* make_guard(const Function* f) {
+    ShortcutGuard* guard = mem_new<ShortcutGuard>();
+    guard->body = f->body;
+    guard->frame_count = f->frame->count;
+    guard->series = mem_new<GuardedSeries>(count_series(f->body.series));
+    record_series(f->body.series, false, guard->series, &guard->series_count);
+    std::vector<GuardedWord> words;
+    std::vector<Value> held;
+    if (!collect_words(f, guard, &words, &held)) return nullptr;
+    guard->word_count = static_cast<int>(words.size());
+    guard->words = mem_new<GuardedWord>(words.size());
+    std::copy(words.begin(), words.end(), guard->words);
+    guard->held = mem_new<Value>(held.size());
+    std::copy(held.begin(), held.end(), guard->held);
+    guard->slots = mem_new<Value*>(words.size());
+    return guard;
+}
+
+bool shortcut_find_callees(ShortcutGuard* guard, std::initializer_list<ShortcutCallee> wanted) {
+    int n = 0;
+    for (const ShortcutCallee& w : wanted) {
+        Function* fn = nullptr;
+        for (int i = 0; i < guard->word_count; i++) {
+            if (strcmp(guard->words[i].name->text, w.name) == 0) fn = guard->held[i].func;
+        }
+        if (!fn || fn->arg_count != w.args || fn->cell_count >= LIMIT_SHORTCUT_CELLS) return false;
+        if (w.routine && (!fn->is_native || fn->routine != w.routine)) return false;
+        if (w.shortcut && fn->shortcut != w.shortcut) return false;
+        guard->callees[n++] = fn;
+    }
+    return true;
+}
+
+Value shortcut_call(Function* fn, std::initializer_list<Value> first) {
+    Value cells[LIMIT_SHORTCUT_CELLS] = {};
+    std::copy(first.begin(), first.end(), cells);
+    return call_invoke(fn, cells, fn->cell_count);
+}
+
+void shortcut_take_return(Value* result) {
+    if (g.pending_exit != EXIT_RETURN) return;
+    g.pending_exit = EXIT_NONE;
+    *result = g.exit_value;
+    g.exit_value = make_none();
+}
+
+ShortcutGuard* shortcut_guard_for(const ShortcutTarget& target, Function** out) {
+    Value* slot = ctx_resolve(g.global, intern(target.name));
+    if (!slot || slot->type != TYPE_FUNCTION) return nullptr;
+    Function* f = slot->func;
+    if (f->arg_count != target.args || f->ref_count != target.refinements ||
+        f->cell_count != target.args + target.refinements || !is_any_block(f->body.type)) {
+        return nullptr;
+    }
+    std::string text = mold_text(f->body, true);
+    if (checksum_crc24(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())) !=
+        target.body_checksum) {
+        return nullptr;
+    }
+    ShortcutGuard* guard = make_guard(f);
+    if (!guard || guard->word_count != target.words) return nullptr;
+    *out = f;
+    return guard;
+}
+
+void shortcut_attach(Function* f, ShortcutGuard* guard, ShortcutRoutine routine) {
+    f->shortcut_guard = guard;
+    f->shortcut = routine;
+}

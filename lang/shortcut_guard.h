@@ -1,0 +1,125 @@
+// What a native shortcut of a base-library script function checks before it runs, and the
+// helpers the shortcuts share (see lang/shortcut.cpp). A shortcut is taken only while nothing a
+// script could change has changed: the body still holds exactly the cells it held at start-up
+// (at every depth), and every word the body looks up outside its frame still holds, where the
+// body finds it, the function it held then.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/context.h"
+#include "core/function.h"
+#include "core/series.h"
+
+// One series of the body (the body itself or a block, paren or path inside it) as it was when
+// the shortcut was attached.
+struct GuardedSeries {
+    Series* series;
+    uint32_t length;
+    Value* cells;  // a copy of its cells
+    bool path;     // a path's: only its first word is looked up
+};
+
+// A word the body looks up outside its frame: where the lookup starts (the word's binding, or
+// the frame's parent for an unbound word).
+struct GuardedWord {
+    Symbol* name;
+    Context* start;
+};
+
+// Room for the cells of the functions shortcuts call: their arguments and refinements, and the
+// cell of none after them.
+constexpr int LIMIT_SHORTCUT_CELLS = 8;
+
+// The body's series, the frame's size and the words the body looks up. The records live in
+// collected memory, so the values they hold stay alive: a native dropped by the script cannot
+// be collected and another record made at its address.
+struct ShortcutGuard {
+    Value body;
+    uint32_t frame_count;
+    int series_count;
+    GuardedSeries* series;
+    int word_count;
+    GuardedWord* words;
+    Value* held;           // the value of each word at start-up
+    Value** slots;         // where the words resolved at layout epoch slots_epoch
+    uint64_t slots_epoch;  //   (0: not yet)
+    Function* callees[8];  // functions a shortcut calls itself, in its own order
+};
+
+// What a shortcut was written for: the argument layout of a script function, the 24-bit
+// checksum (checksum's CRC) of its molded body, and the number of words that body looks up
+// outside its frame.
+struct ShortcutTarget {
+    const char* name;
+    int args;
+    int refinements;
+    uint32_t body_checksum;
+    int words;
+};
+
+// The guard of the function the global word target.name holds, when it is what the shortcut
+// was written for, with the function in *out; null otherwise. A body that stores outside its
+// frame, or looks up a word that holds no function, gets none.
+ShortcutGuard* shortcut_guard_for(const ShortcutTarget& target, Function** out);
+
+// A function a shortcut calls itself where the body calls it: the word the body names it by,
+// and the number of arguments the call passes (its refinements not given). A shortcut that
+// fills other cells names the native's routine, or the script function's own shortcut, which
+// fix what those cells are.
+struct ShortcutCallee {
+    const char* name;
+    int args;
+    NativeRoutine routine = nullptr;
+    ShortcutRoutine shortcut = nullptr;
+};
+
+// Fills guard->callees with the functions the guarded words held at start-up, in the order
+// wanted; false when one is missing or not as wanted.
+bool shortcut_find_callees(ShortcutGuard* guard, std::initializer_list<ShortcutCallee> wanted);
+
+void shortcut_attach(Function* f, ShortcutGuard* guard, ShortcutRoutine routine);
+
+// Calls a function whose cells after the first few are none (refinements not given), as a
+// call with those arguments gathers it.
+Value shortcut_call(Function* fn, std::initializer_list<Value> first);
+
+// A frame's end of a call: a return pending from the body is the call's result.
+void shortcut_take_return(Value* result);
+
+// Until the body is handed out (run, or given to script code by reflection), nothing but the
+// function holds its series, so they are as recorded. After that the cells are compared byte
+// for byte: a cell stored again with an equal value may differ in bytes no reader looks at,
+// which only sends the call down the script path. The guarded words must hold the functions
+// they held. Written out in each shortcut for its fixed number of words (the loop unrolled): it
+// is most of what a short call of one costs.
+template <int WORDS>
+[[gnu::always_inline]] inline bool shortcut_guard_holds(const Function* f, ShortcutGuard* guard) {
+    if (f->body.series != guard->body.series || f->body.index != guard->body.index) return false;
+    if (f->body_handed_out) {
+        for (int i = 0; i < guard->series_count; i++) {
+            const GuardedSeries& b = guard->series[i];
+            if (b.series->length != b.length || memcmp(b.series->cells, b.cells, sizeof(Value) * b.length) != 0) {
+                return false;
+            }
+        }
+    }
+    // Words the frame does not hold resolve from its parent: the frame's names are fixed
+    // while its size is (calls cut it back to this size when they return).
+    // Which slots the words name changes only with the context layout epoch.
+    if (f->frame->count != guard->frame_count) return false;
+    if (guard->slots_epoch != ctx_layout_epoch) {
+        for (int i = 0; i < WORDS; i++) {
+            guard->slots[i] = ctx_resolve(guard->words[i].start, guard->words[i].name);
+            if (!guard->slots[i]) return false;
+        }
+        guard->slots_epoch = ctx_layout_epoch;
+    }
+    for (int i = 0; i < WORDS; i++) {
+        const Value* slot = guard->slots[i];
+        if (slot->type != guard->held[i].type || slot->func != guard->held[i].func) return false;
+    }
+    return true;
+}
