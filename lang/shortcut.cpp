@@ -186,14 +186,6 @@ bool plain_text(TypeId t) {
     return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_EMAIL || t == TYPE_ISSUE;
 }
 
-// The bytes a string or char argument stands for; a char as the one-character string the body
-// forms of it.
-std::string text_of(const Value& v) {
-    if (v.type == TYPE_CHAR) return std::string(1, static_cast<char>(v.ch));
-    return std::string(reinterpret_cast<const char*>(v.series->bytes) + std::min(v.index, v.series->length),
-                       series_remaining(v));
-}
-
 // replace of a string or char by a string or char in a plain text, every hit (with /all) or
 // the first: the hits are found as the body's find finds them, one after the other, and the
 // text from the first hit to the end of the last is changed once. Changing hits one by one
@@ -210,10 +202,11 @@ bool replace_shortcut(const Function* f, Value* result, Value* args, int count) 
     if (search.type == TYPE_STRING && series_remaining(search) == 0) return false;
     if (!shortcut_guard_holds<REPLACE.words>(f, static_cast<ShortcutGuard*>(f->shortcut_guard))) return false;
 
-    const std::string replacement = text_of(with);
+    // A char is searched for and put in as the one-character string the body forms of it.
+    const std::string replacement = series_text_of(with);
     FindRequest req{};
     req.series = target;
-    req.value = search.type == TYPE_CHAR ? make_string_n(TYPE_STRING, text_of(search).data(), 1) : search;
+    req.value = search.type == TYPE_CHAR ? make_string_n(TYPE_STRING, series_text_of(search).data(), 1) : search;
     req.case_sensitive = is_true(args[REPLACE_CASE]);
     const uint32_t len = series_remaining(req.value);
     const bool all = is_true(args[REPLACE_ALL]);

@@ -11,7 +11,7 @@
 #include "lang/mold.h"
 #include "natives/checksum.h"
 
-// The body's shape was checked against a known text first, so it holds no cycles.
+// The body was recognised by its checksum first, so it holds no cycles.
 static int count_series(Series* s) {
     int n = 1;
     for (uint32_t i = 0; i < s->length; i++) {
