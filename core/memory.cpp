@@ -24,14 +24,18 @@ static void* checked(void* p) {
 // cleared when allocated; 0 until made (kind 0 is the collector's own pointer-free kind).
 static int uncleared_kind;
 
-// About what start-up allocates. The collector would grow the heap to it step by step, and
-// each new page would fault on first use as the collector carves it into objects.
-static constexpr size_t START_UP_HEAP_BYTES = 2 * 1024 * 1024;
+// About what start-up allocates, and as much again: the block then holds one whole huge page
+// wherever it lands. The collector would grow the heap step by step, and each new page would
+// fault on first use as the collector carves it into objects; a huge page faults once for 2 MiB.
+// (Start-up's resident size grows by about 2 MiB; it starts a millisecond sooner.)
+static constexpr size_t START_UP_HEAP_BYTES = 4 * 1024 * 1024;
 
 // The block the heap grew by for start-up, while memory_warm_start_up_heap may still read it:
 // until collections may run, which could hand its free pages back to the system.
 static uint8_t* start_up_heap;
 static std::mutex start_up_heap_lock;
+
+static void* advise_huge_pages(void* p, size_t bytes);
 
 // Grows the heap by one block and frees it again at once: the collector carves start-up's
 // objects out of it. Growing the heap this way must not start a collection of the nearly
@@ -40,6 +44,7 @@ static void grow_heap_for_start_up() {
     GC_disable();
     void* p = GC_MALLOC_ATOMIC(START_UP_HEAP_BYTES);
     if (p) {
+        advise_huge_pages(p, START_UP_HEAP_BYTES);
         GC_FREE(p);
         std::lock_guard<std::mutex> hold(start_up_heap_lock);
         start_up_heap = static_cast<uint8_t*>(p);
