@@ -133,10 +133,10 @@ void series_set_length(Series* s, uint32_t n) {
     series_terminate(s);
 }
 
-Series* series_copy_part(const Series* s, uint32_t from, uint32_t n) {
+Series* series_copy_part(const Series* s, uint32_t from, uint32_t n, uint32_t room) {
     if (from > s->length) from = s->length;
     if (n > s->length - from) n = s->length - from;
-    Series* copy = series_new(s->kind, n);
+    Series* copy = series_new(s->kind, n + std::min(room, UINT32_MAX - 1 - n));
     memcpy(copy->bytes, s->bytes + from * element_size(s->kind), n * element_size(s->kind));
     copy->length = n;
     series_terminate(copy);

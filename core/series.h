@@ -57,8 +57,9 @@ void series_insert_span(Series* s, int64_t at, const void* from, uint32_t n);
 void series_remove(Series* s, int64_t at, int64_t n);
 // Sets the length to n (n <= capacity after ensure) and re-terminates text.
 void series_set_length(Series* s, uint32_t n);
-// A new series holding elements [from, from+n) of s, of the same kind.
-Series* series_copy_part(const Series* s, uint32_t from, uint32_t n);
+// A new series holding elements [from, from+n) of s, of the same kind, with room for `room`
+// more elements (clamped n and room stay below the series limit).
+Series* series_copy_part(const Series* s, uint32_t from, uint32_t n, uint32_t room = 0);
 
 inline Value* series_cell(Series* s, uint32_t i) { return &s->cells[i]; }
 // The text of a text series from a position (always zero-terminated).

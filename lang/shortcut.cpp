@@ -108,12 +108,24 @@ void attach_repend() {
 constexpr ShortcutTarget JOIN = {"join", 2, 0, 8545123, 5};
 enum { JOIN_SERIES_Q, JOIN_COPY, JOIN_FORM, JOIN_REPEND };
 
+// copy value, as the native copy does it, for text that a string is appended to next: made
+// with room for the string, so that the append needs no second block.
+Value copy_with_room_for(Function* copy, const Value& value, const Value& appended) {
+    if (copy->routine != n_copy || !is_any_string(value.type) || appended.type != TYPE_STRING) {
+        return shortcut_call(copy, {value});
+    }
+    Series* s = value.series;
+    uint32_t from = std::min(value.index, s->length);
+    return make_series(value.type, series_copy_part(s, from, s->length - from, series_remaining(appended)));
+}
+
 // join value rest: a copy of value when it is a series, else its form, then repend of rest.
 bool join_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
     if (count < 2 || !shortcut_guard_holds<JOIN.words>(f, guard)) return false;
     bool series = is_true(shortcut_call(guard->callees[JOIN_SERIES_Q], {args[0]}));
-    Value base = shortcut_call(guard->callees[series ? JOIN_COPY : JOIN_FORM], {args[0]});
+    Value base = series ? copy_with_room_for(guard->callees[JOIN_COPY], args[0], args[1])
+                        : shortcut_call(guard->callees[JOIN_FORM], {args[0]});
     *result = shortcut_call(guard->callees[JOIN_REPEND], {base, args[1]});
     shortcut_take_return(result);
     return true;

@@ -100,8 +100,12 @@ bool shortcut_find_callees(ShortcutGuard* guard, std::initializer_list<ShortcutC
 }
 
 Value shortcut_call(Function* fn, std::initializer_list<Value> first) {
-    Value cells[LIMIT_SHORTCUT_CELLS] = {};
+    // The callee's cells past those given, and the one after them, are none; the rest are
+    // never read.
+    Value cells[LIMIT_SHORTCUT_CELLS];
+    int given = static_cast<int>(first.size());
     std::copy(first.begin(), first.end(), cells);
+    for (int k = given; k <= fn->cell_count; k++) cells[k] = make_none();
     return call_invoke(fn, cells, fn->cell_count);
 }
 
