@@ -27,12 +27,32 @@ static void* allocate_storage(SeriesKind kind, uint32_t capacity) {
     return p;
 }
 
+// Text and blocks up to this much storage live in the same block as their record, right after
+// it: one allocation instead of two for the many short strings and blocks scripts make. The
+// block is scanned, text and all; words of text are not addresses the collector would keep.
+// Bytes (binary, bitsets) keep storage of their own, which is never scanned.
+static constexpr size_t INLINE_STORAGE_BYTES = 480;
+
+static uint8_t* inline_storage(Series* s) { return reinterpret_cast<uint8_t*>(s + 1); }
+
+// Whether s's storage lives in its record's block, which no call may resize or free.
+static bool storage_is_inline(Series* s) { return s->bytes == inline_storage(s); }
+
+static_assert(sizeof(Series) % alignof(Value) == 0, "cells stored after the record stay aligned");
+
 Series* series_new(SeriesKind kind, uint32_t n) {
     if (n < 1) n = 1;
-    Series* s = mem_new<Series>();
+    size_t bytes = storage_bytes(kind, n);
+    Series* s;
+    if (kind != KIND_BYTES && bytes <= INLINE_STORAGE_BYTES) {
+        s = static_cast<Series*>(mem_alloc(sizeof(Series) + bytes));  // cleared by the collector
+        s->bytes = inline_storage(s);
+    } else {
+        s = mem_new<Series>();
+        s->bytes = static_cast<uint8_t*>(allocate_storage(kind, n));
+    }
     s->kind = kind;
     s->capacity = n;
-    s->bytes = static_cast<uint8_t*>(allocate_storage(kind, n));
     return s;
 }
 
@@ -61,7 +81,7 @@ static void move_large_storage(Series* s, size_t old_bytes, size_t new_bytes) {
     memcpy(p, s->bytes, kept);
     memset(p + kept, 0, ahead);
     mem_zero(p + kept + ahead, new_bytes - kept - ahead);
-    mem_free(s->bytes, old_bytes);
+    if (!storage_is_inline(s)) mem_free(s->bytes, old_bytes);
     s->bytes = p;
 }
 
@@ -78,12 +98,27 @@ void series_ensure(Series* s, uint32_t n) {
         // The collector rounds blocks up to a size class, so a short series often has the room
         // already; its reallocation would give a new block all the same when the old one is
         // more than twice the size asked.
-        uint8_t* p = new_bytes <= mem_usable_bytes(s->bytes) ? s->bytes
-                                                              : static_cast<uint8_t*>(mem_realloc(s->bytes, new_bytes));
-        memset(p + old_bytes, 0, new_bytes - old_bytes);
+        // Storage in the record's block moves to a block of its own.
+        uint8_t* p;
+        if (storage_is_inline(s)) {
+            p = static_cast<uint8_t*>(allocate_storage(s->kind, static_cast<uint32_t>(c)));
+            memcpy(p, s->bytes, old_bytes);
+        } else {
+            p = new_bytes <= mem_usable_bytes(s->bytes) ? s->bytes
+                                                        : static_cast<uint8_t*>(mem_realloc(s->bytes, new_bytes));
+            memset(p + old_bytes, 0, new_bytes - old_bytes);
+        }
         s->bytes = p;
     }
     s->capacity = static_cast<uint32_t>(c);
+}
+
+void series_become_text(Series* s) {
+    if (s->kind == KIND_TEXT) return;
+    // Bytes keep storage of their own (never in the record's block), which may be resized.
+    s->bytes = static_cast<uint8_t*>(mem_realloc(s->bytes, static_cast<size_t>(s->capacity) + 1));
+    s->bytes[s->length] = 0;
+    s->kind = KIND_TEXT;
 }
 
 void series_append_byte(Series* s, uint8_t b) {

@@ -28,6 +28,9 @@ struct Series {
 Series* series_new(SeriesKind kind, uint32_t n);
 // Makes room for n elements, doubling the capacity until it suffices.
 void series_ensure(Series* s, uint32_t n);
+// A byte series about to be shared with a string becomes a text series: it gains room for the
+// terminating zero that text keeps after its last byte. Binary operations are unaffected.
+void series_become_text(Series* s);
 // Appends one value cell; inline for the same reason as series_append_bytes below.
 inline void series_append_value(Series* s, const Value& v) {
     Value copy = v;  // v may live inside s, whose storage growth moves

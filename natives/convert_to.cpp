@@ -225,14 +225,6 @@ void n_to_typeset(Value* r, Value* a, int c) { to_fixed(r, a, c, TYPE_BLOCK); }
 
 // ---- as-string and as-binary ----------------------------------------------------------------
 
-// A byte Series about to be shared with a string becomes a text Series: it gains room for
-// the terminating zero that text keeps after its last byte. Binary operations are unaffected.
-static void make_text_kind(Series* s) {
-    if (s->kind == KIND_TEXT) return;
-    s->bytes = static_cast<uint8_t*>(mem_realloc(s->bytes, static_cast<size_t>(s->capacity) + 1));
-    s->bytes[s->length] = 0;
-    s->kind = KIND_TEXT;
-}
 
 void n_as_string(Value* result, Value* args, int count) {
     const Value& v = series_arg(args, count, 0);
@@ -240,7 +232,7 @@ void n_as_string(Value* result, Value* args, int count) {
         *result = v;
         return;
     }
-    make_text_kind(v.series);
+    series_become_text(v.series);
     *result = make_series(TYPE_STRING, v.series, 0);
 }
 

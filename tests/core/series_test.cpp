@@ -56,10 +56,11 @@ TEST(Series, TextStaysTerminatedThroughInsertAndRemove) {
 // that block must not show through as room past the length.
 TEST(Series, GrowthInsideItsBlockClearsTheNewRoom) {
     memory_init();
-    for (SeriesKind kind : {KIND_TEXT, KIND_BYTES}) {
+    // Bytes keep storage of their own (short text lives in its record's block, below).
+    for (SeriesKind kind : {KIND_BYTES}) {
         Series* s = series_new(kind, 1);
         size_t block = mem_usable_bytes(s->bytes);
-        size_t storage = kind == KIND_TEXT ? 2 : 1;  // one element, and text's terminator
+        size_t storage = 1;
         ASSERT_GE(block, 8u);
         memset(s->bytes + storage, 0xAB, block - storage);  // stale bytes, as a reused block may hold
         uint8_t* before = s->bytes;
@@ -72,6 +73,29 @@ TEST(Series, GrowthInsideItsBlockClearsTheNewRoom) {
         series_append_bytes(s, "long enough to move", 19);
         EXPECT_EQ(memcmp(s->bytes, "wxyzlong enough to move", 23), 0);
     }
+}
+
+TEST(Series, ShortTextAndBlocksLiveInTheirRecordsBlockUntilTheyGrow) {
+    memory_init();
+    Series* text = series_new(KIND_TEXT, 5);
+    EXPECT_EQ(text->bytes, reinterpret_cast<uint8_t*>(text + 1));
+    series_append_bytes(text, "hello", 5);
+    series_append_bytes(text, ", world", 7);
+    EXPECT_NE(text->bytes, reinterpret_cast<uint8_t*>(text + 1));
+    EXPECT_STREQ(reinterpret_cast<char*>(text->bytes), "hello, world");
+    for (uint32_t i = text->length; i <= text->capacity; i++) EXPECT_EQ(text->bytes[i], 0) << i;
+
+    Series* block = series_new(KIND_VALUES, 3);
+    EXPECT_EQ(block->bytes, reinterpret_cast<uint8_t*>(block + 1));
+    for (int i = 0; i < 40; i++) series_append_value(block, make_integer(i));
+    for (int i = 0; i < 40; i++) EXPECT_EQ(block->cells[i].integer, i);
+    for (uint32_t i = block->length; i < block->capacity; i++) EXPECT_EQ(block->cells[i].type, TYPE_NONE) << i;
+
+    // Past the limit, and for bytes, storage is a block of its own.
+    Series* long_text = series_new(KIND_TEXT, 1000);
+    EXPECT_NE(long_text->bytes, reinterpret_cast<uint8_t*>(long_text + 1));
+    Series* bytes = series_new(KIND_BYTES, 5);
+    EXPECT_NE(bytes->bytes, reinterpret_cast<uint8_t*>(bytes + 1));
 }
 
 TEST(Series, InsertSpanMovesTail) {
