@@ -412,9 +412,15 @@ static Value scan_word_like(const char** cursor) {
 // email when they hold an at sign, else word-like.
 static Value scan_letter_token(const char** cursor) {
     const char* start = *cursor;
-    const char* end = token_end(start);
+    // To the end of the token, noting whether it holds a character a url or email needs: most
+    // tokens are words, which then need no second look.
+    const char* end = start;
+    uint8_t seen = 0;
+    for (uint8_t bits; !((bits = scan_classes.bits[static_cast<unsigned char>(*end)]) & SCAN_DELIMITER); end++) {
+        seen |= bits;
+    }
     size_t n = static_cast<size_t>(end - start);
-    size_t tested = at_most(n, LIMIT_URL_TEST);
+    size_t tested = (seen & SCAN_URL_MARK) ? at_most(n, LIMIT_URL_TEST) : 0;
     TypeId type = TYPE_WORD;
     for (size_t i = 0; i < tested && type != TYPE_URL; i++) {
         if (start[i] == ':' && i + 3 <= tested && start[i + 1] == '/' && start[i + 2] == '/') type = TYPE_URL;

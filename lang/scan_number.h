@@ -14,6 +14,7 @@ enum : uint8_t {
     SCAN_HEX = 4,        // 0-9, a-f, A-F
     SCAN_SPACE = 8,      // whitespace between values: exactly space, tab, carriage return, line feed
     SCAN_DELIMITER = 16, // ends a token: whitespace, the zero, " ( ) [ ] { } and ;
+    SCAN_URL_MARK = 32,  // may make a letter token a url or an email: : and @
 };
 
 struct ScanClassTable {
@@ -30,6 +31,8 @@ constexpr ScanClassTable scan_make_class_table() {
     for (const char* p = " \t\r\n"; *p; p++) t.bits[static_cast<unsigned char>(*p)] |= SCAN_SPACE | SCAN_DELIMITER;
     for (const char* p = "\"()[]{};"; *p; p++) t.bits[static_cast<unsigned char>(*p)] |= SCAN_DELIMITER;
     t.bits[0] |= SCAN_DELIMITER;
+    t.bits[':'] |= SCAN_URL_MARK;
+    t.bits['@'] |= SCAN_URL_MARK;
     return t;
 }
 
