@@ -213,37 +213,41 @@ static int64_t chosen_base(const Value& flag, const Value& base) {
     return is_true(flag) && base.type == TYPE_INTEGER ? base.integer : 64;
 }
 
+// Each encoder sizes its text first and writes the digits in place.
 static std::string encode_base16(Bytes in) {
     static const char digits[] = "0123456789ABCDEF";
-    std::string out;
+    std::string out(size_t(in.size) * 2, '\0');
+    char* at = out.data();
     for (uint32_t i = 0; i < in.size; i++) {
-        out += digits[in.data[i] >> 4];
-        out += digits[in.data[i] & 15];
+        *at++ = digits[in.data[i] >> 4];
+        *at++ = digits[in.data[i] & 15];
     }
     return out;
 }
 
 static std::string encode_base2(Bytes in) {
-    std::string out;
+    std::string out(size_t(in.size) * 8, '\0');
+    char* at = out.data();
     for (uint32_t i = 0; i < in.size; i++)
-        for (int bit = 7; bit >= 0; bit--) out += (in.data[i] >> bit) & 1 ? '1' : '0';
+        for (int bit = 7; bit >= 0; bit--) *at++ = (in.data[i] >> bit) & 1 ? '1' : '0';
     return out;
 }
 
 static std::string encode_base64(Bytes in) {
-    std::string out;
+    std::string out((size_t(in.size) + 2) / 3 * 4, '\0');
+    char* at = out.data();
     uint32_t i = 0;
     for (; i + 3 <= in.size; i += 3) {
         uint32_t group = in.data[i] << 16 | in.data[i + 1] << 8 | in.data[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6) out += BASE64_DIGITS[(group >> shift) & 63];
+        for (int shift = 18; shift >= 0; shift -= 6) *at++ = BASE64_DIGITS[(group >> shift) & 63];
     }
     uint32_t left = in.size - i;
     if (left > 0) {
         uint32_t group = in.data[i] << 16 | (left == 2 ? in.data[i + 1] << 8 : 0);
-        out += BASE64_DIGITS[group >> 18];
-        out += BASE64_DIGITS[(group >> 12) & 63];
-        out += left == 2 ? BASE64_DIGITS[(group >> 6) & 63] : '=';
-        out += '=';
+        *at++ = BASE64_DIGITS[group >> 18];
+        *at++ = BASE64_DIGITS[(group >> 12) & 63];
+        *at++ = left == 2 ? BASE64_DIGITS[(group >> 6) & 63] : '=';
+        *at++ = '=';
     }
     return out;
 }
