@@ -37,7 +37,28 @@ static constexpr size_t START_UP_HEAP_BYTES = 4 * 1024 * 1024;
 static uint8_t* start_up_heap;
 static std::mutex start_up_heap_lock;
 
-static void* advise_huge_pages(void* p, size_t bytes);
+// Large blocks ask for huge pages: filling a block of megabytes then takes a page fault per
+// 2 MiB instead of one per 4 KiB, and faults are dear. The system may ignore the advice. It
+// only counts for pages nothing has touched yet, so a reallocation, which copies first, does
+// without it.
+static constexpr size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
+
+// The whole units of `unit` bytes (a power of two) inside [p, p + bytes), at multiples of unit,
+// as [*first, *last); false when there are none.
+static bool whole_units(void* p, size_t bytes, uintptr_t unit, uintptr_t* first, uintptr_t* last) {
+    uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    *first = (start + unit - 1) & ~(unit - 1);
+    *last = (start + bytes) & ~(unit - 1);
+    return *last > *first;
+}
+
+static void* advise_huge_pages(void* p, size_t bytes) {
+    uintptr_t first, last;
+    if (bytes >= HUGE_PAGE_BYTES && whole_units(p, bytes, HUGE_PAGE_BYTES, &first, &last)) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    return p;
+}
 
 // Grows the heap by one block and frees it again at once: the collector carves start-up's
 // objects out of it. Growing the heap this way must not start a collection of the nearly
@@ -119,29 +140,6 @@ void memory_hold_collections(bool hold) {
         start_up_heap = nullptr;
     }
     GC_enable();
-}
-
-// Large blocks ask for huge pages: filling a block of megabytes then takes a page fault per
-// 2 MiB instead of one per 4 KiB, and faults are dear. The system may ignore the advice. It
-// only counts for pages nothing has touched yet, so a reallocation, which copies first, does
-// without it.
-static constexpr size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
-
-// The whole units of `unit` bytes (a power of two) inside [p, p + bytes), at multiples of unit,
-// as [*first, *last); false when there are none.
-static bool whole_units(void* p, size_t bytes, uintptr_t unit, uintptr_t* first, uintptr_t* last) {
-    uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    *first = (start + unit - 1) & ~(unit - 1);
-    *last = (start + bytes) & ~(unit - 1);
-    return *last > *first;
-}
-
-static void* advise_huge_pages(void* p, size_t bytes) {
-    uintptr_t first, last;
-    if (bytes >= HUGE_PAGE_BYTES && whole_units(p, bytes, HUGE_PAGE_BYTES, &first, &last)) {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-    return p;
 }
 
 void* mem_alloc(size_t bytes) { return advise_huge_pages(checked(GC_MALLOC(bytes ? bytes : 1)), bytes); }

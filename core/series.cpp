@@ -95,15 +95,15 @@ void series_ensure(Series* s, uint32_t n) {
     if (new_bytes >= LARGE_STORAGE_BYTES) {
         move_large_storage(s, old_bytes, new_bytes);
     } else {
-        // The collector rounds blocks up to a size class, so a short series often has the room
-        // already; its reallocation would give a new block all the same when the old one is
-        // more than twice the size asked.
-        // Storage in the record's block moves to a block of its own.
         uint8_t* p;
         if (storage_is_inline(s)) {
+            // Storage in the record's block moves to a block of its own.
             p = static_cast<uint8_t*>(allocate_storage(s->kind, static_cast<uint32_t>(c)));
             memcpy(p, s->bytes, old_bytes);
         } else {
+            // The collector rounds blocks up to a size class, so a short series often has the
+            // room already; its reallocation would give a new block all the same when the old
+            // one is more than twice the size asked.
             p = new_bytes <= mem_usable_bytes(s->bytes) ? s->bytes
                                                         : static_cast<uint8_t*>(mem_realloc(s->bytes, new_bytes));
             memset(p + old_bytes, 0, new_bytes - old_bytes);

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "core/context.h"
-#include "core/memory.h"
 #include "core/state.h"
 #include "lang/mold.h"
 #include "lang/object.h"
@@ -224,7 +223,6 @@ void n_to_map(Value* r, Value* a, int c) { to_fixed(r, a, c, TYPE_BLOCK); }
 void n_to_typeset(Value* r, Value* a, int c) { to_fixed(r, a, c, TYPE_BLOCK); }
 
 // ---- as-string and as-binary ----------------------------------------------------------------
-
 
 void n_as_string(Value* result, Value* args, int count) {
     const Value& v = series_arg(args, count, 0);
