@@ -9,7 +9,7 @@ where a floor makes sense, NAME.cpp (compiled here with g++ -O2). Every program 
 line (ZAVIK prints its banner before it); the runs of one workload must all end with the same
 line. A run is the whole process, timed on the
 wall clock (or, with --cpu, by its user and system CPU time, steadier on a shared machine); the
-table shows the median of the runs, and the spread table (max - min) / median. Runs of the
+tables show the median and the fastest of the runs, and the spread table (max - min) / median. Runs of the
 languages are interleaved so a noisy stretch of the machine hits all of them alike, and each
 round starts with a different language. Peak resident memory comes from wait4's rusage, taken
 by bench/timer.cpp. --base adds a second ZAVIK
@@ -130,6 +130,9 @@ class Result:
     def median(self):
         return statistics.median(self.times) if self.times else None
 
+    def fastest(self):
+        return min(self.times) if self.times else None
+
     def spread(self):
         if len(self.times) < 2:
             return None
@@ -189,40 +192,52 @@ def measure(workloads, langs, runs, workdir, built, cpu):
     return results
 
 
-def cell_seconds(r):
+def cell_seconds(r, stat):
     if r is None:
         return "-"
     if r.failure:
         return r.failure
-    return "%.3f" % r.median()
+    return "%.3f" % stat(r)
 
 
 def ratio(a, b):
     return "%.2f" % (a / b) if a is not None and b else "-"
 
 
-def ok_median(results, w, name):
+def ok_stat(results, w, name, stat):
     r = results.get((w, name))
-    return r.median() if r and not r.failure else None
+    return stat(r) if r and r.times and not r.failure else None
+
+
+def print_times(title, stat, workloads, names, results):
+    """One table of seconds, by the statistic stat of each result's runs, with the ratios."""
+    head = "%-8s" % "workload" + "".join("%11s" % n for n in names)
+    extra = "%9s%9s" % ("z/peers", "z/lua")
+    if "base" in names:
+        extra += "%10s" % "new/base"
+    print(title)
+    print(head + extra)
+    for w in workloads:
+        line = "%-8s" % w + "".join("%11s" % cell_seconds(results.get((w, n)), stat) for n in names)
+        z = ok_stat(results, w, "zavik", stat)
+        peers = [t for t in (ok_stat(results, w, p, stat) for p in PEERS) if t is not None]
+        line += "%9s%9s" % (ratio(z, min(peers) if peers else None), ratio(z, ok_stat(results, w, "lua5.4", stat)))
+        if "base" in names:
+            line += "%10s" % ratio(z, ok_stat(results, w, "base", stat))
+        print(line)
 
 
 def report(workloads, langs, results, runs, cpu):
     names = [l.name for l in langs]
     head = "%-8s" % "workload" + "".join("%11s" % n for n in names)
-    extra = "%9s%9s" % ("z/peers", "z/lua")
-    if "base" in names:
-        extra += "%10s" % "new/base"
     clock = "user + system CPU time" if cpu else "wall clock"
-    print("Seconds, median of %d runs (whole process, %s)" % (runs, clock))
-    print(head + extra)
-    for w in workloads:
-        line = "%-8s" % w + "".join("%11s" % cell_seconds(results.get((w, n))) for n in names)
-        z = ok_median(results, w, "zavik")
-        peers = [t for t in (ok_median(results, w, p) for p in PEERS) if t is not None]
-        line += "%9s%9s" % (ratio(z, min(peers) if peers else None), ratio(z, ok_median(results, w, "lua5.4")))
-        if "base" in names:
-            line += "%10s" % ratio(z, ok_median(results, w, "base"))
-        print(line)
+    print_times("Seconds, median of %d runs (whole process, %s)" % (runs, clock), Result.median, workloads, names,
+                results)
+    # A shared virtual machine may run a whole process at one of two speeds (the same run
+    # taking 175 or 330 ms), and a median then mixes them; the fastest runs compare like
+    # with like.
+    print()
+    print_times("Seconds, fastest of %d runs" % runs, Result.fastest, workloads, names, results)
 
     print("\nSpread between runs, (max - min) / median")
     print(head)
