@@ -98,16 +98,15 @@ void memory_warm_start_up_heap(bool touch) {
 // What the collector would otherwise find out by reading /proc, a third of its start-up: where
 // the main thread's stack ends (the C library knows) and, through GC_NPROCS for the moment it
 // starts, how many processors the process may use. A GC_NPROCS of the user's own is kept.
+// Returns whether it set GC_NPROCS, which is to be unset once the collector has read it.
 extern "C" void* __libc_stack_end;
-static bool processors_named;
 
-static void tell_collector_the_process() {
+static bool tell_collector_the_process() {
     GC_stack_base main_stack{__libc_stack_end};
     GC_set_stackbottom(nullptr, &main_stack);
     cpu_set_t allowed;
-    if (!getenv("GC_NPROCS") && sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        processors_named = setenv("GC_NPROCS", std::to_string(CPU_COUNT(&allowed)).c_str(), 1) == 0;
-    }
+    if (getenv("GC_NPROCS") || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+    return setenv("GC_NPROCS", std::to_string(CPU_COUNT(&allowed)).c_str(), 1) == 0;
 }
 
 void memory_init() {
@@ -123,7 +122,7 @@ void memory_init() {
     // short-lived series collects a third as often, and its heap may grow by up to what is
     // alive (the benchmarks' peak sizes did not move). GC_FREE_SPACE_DIVISOR still sets it.
     GC_set_free_space_divisor(1);
-    if (!GC_is_init_called()) tell_collector_the_process();
+    bool processors_named = !GC_is_init_called() && tell_collector_the_process();
     GC_INIT();
     if (processors_named) unsetenv("GC_NPROCS");
     if (!uncleared_kind) uncleared_kind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 0));

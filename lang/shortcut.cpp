@@ -108,12 +108,10 @@ void attach_repend() {
 constexpr ShortcutTarget JOIN = {"join", 2, 0, 8545123, 5};
 enum { JOIN_SERIES_Q, JOIN_COPY, JOIN_FORM, JOIN_REPEND };
 
-// copy value, as the native copy does it, for text that a string is appended to next: made
-// with room for the string, so that the append needs no second block.
+// copy value, as the native copy (join's callee) does it, for text that a string is appended
+// to next: made with room for the string, so that the append needs no second block.
 Value copy_with_room_for(Function* copy, const Value& value, const Value& appended) {
-    if (copy->routine != n_copy || !is_any_string(value.type) || appended.type != TYPE_STRING) {
-        return shortcut_call(copy, {value});
-    }
+    if (!is_any_string(value.type) || appended.type != TYPE_STRING) return shortcut_call(copy, {value});
     Series* s = value.series;
     uint32_t from = std::min(value.index, s->length);
     return make_series(value.type, series_copy_part(s, from, s->length - from, series_remaining(appended)));
@@ -134,7 +132,7 @@ bool join_shortcut(const Function* f, Value* result, Value* args, int count) {
 void attach_join() {
     Function* f = nullptr;
     ShortcutGuard* guard = shortcut_guard_for(JOIN, &f);
-    if (guard && shortcut_find_callees(guard, {{"series?", 1}, {"copy", 1}, {"form", 1}, {"repend", 2, nullptr, repend_shortcut}})) {
+    if (guard && shortcut_find_callees(guard, {{"series?", 1}, {"copy", 1, n_copy}, {"form", 1}, {"repend", 2, nullptr, repend_shortcut}})) {
         shortcut_attach(f, guard, join_shortcut);
     }
 }
