@@ -111,6 +111,7 @@ static void define_support_natives() {
     Function* f = make_native_record(spec);
     f->name = intern("raise-error");
     f->routine = n_raise_error;
+    call_route_update(f);
     Value v{};
     v.type = TYPE_NATIVE;
     v.func = f;

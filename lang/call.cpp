@@ -90,6 +90,21 @@ static Context* definition_chain() {
     return chain;
 }
 
+void call_route_update(Function* f) {
+    bool evaluated = f->cell_count <= CALL_INLINE_CELLS;
+    for (int i = 0; evaluated && i < f->arg_count; i++) evaluated = f->arg_kinds[i] == ARG_EVALUATED;
+    if (!evaluated || f->is_routine) {
+        f->call_route = ROUTE_GATHERED;
+    } else if (f->is_native) {
+        bool own_rule = f->native_index == call_row_do || f->native_index == call_row_make;
+        f->call_route = own_rule || !f->routine ? ROUTE_GATHERED
+                        : f->conditional        ? ROUTE_CONDITIONAL
+                                                : ROUTE_NATIVE;
+    } else {
+        f->call_route = f->shortcut ? ROUTE_SHORTCUT : ROUTE_SCRIPT;
+    }
+}
+
 Function* make_function(const Value& spec, const Value& body) {
     Context* home = first_binding(body, 0);
     if (!home) home = first_binding(spec, 0);
@@ -110,6 +125,7 @@ Function* make_function(const Value& spec, const Value& body) {
     for (int k = 0; k < cells; k++) f->cell_slot[k] = ctx_find(frame, cell_name(f, k));
 
     if (is_any_block(body.type)) bind_block(body.series, body.index, frame, false);
+    call_route_update(f);
     return f;
 }
 
@@ -118,6 +134,7 @@ Function* make_native_record(const Value& spec) {
     f->is_native = true;
     f->native_index = -1;
     function_parse_spec(f, spec);
+    call_route_update(f);
     return f;
 }
 

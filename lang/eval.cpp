@@ -57,11 +57,6 @@ void set_word_assign(const Value& word, const Value& v) {
     word_store(word, v);
 }
 
-// Functions and natives with at most this many argument cells (not do or make, and with no
-// refinements pending from a path) have their arguments gathered by eval_word_call itself,
-// through the inline expression walk.
-enum { INLINE_ARGS = 16 };
-
 // The blocks of a conditional at pos, when they are block values written in place with no
 // word that may name an operator after the last; else null. The cells stay valid until
 // anything evaluates.
@@ -95,13 +90,14 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
         raise_error("not-defined", word.word.sym->text);
     }
     Function* f = slot->func;
-    if (g.path_ref_count) return call_gathered(f, s, pos);
-    Value args[INLINE_ARGS + 1];
+    // Refinements pending from a path take the general route.
+    uint8_t route = g.path_ref_count ? uint8_t(ROUTE_GATHERED) : f->call_route;
+    if (route == ROUTE_GATHERED) return call_gathered(f, s, pos);
+    Value args[CALL_INLINE_CELLS + 1];
     int i = 0;
-    if (f->conditional) {
+    if (route == ROUTE_CONDITIONAL) {
         // A block evaluates to itself, so when the blocks are written in place (and no
-        // operator follows the last) the chosen one is done straight away. A conditional is a
-        // native with a few plain arguments, so its call is gathered here in any case.
+        // operator follows the last) the chosen one is done straight away.
         args[i++] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
         if (Value* blocks = conditional_blocks_in_place(f->conditional, s, *pos)) {
             *pos += control_conditional_blocks(f->conditional);
@@ -110,27 +106,28 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
             check_stack();  // the block may hold the conditional itself
             return eval_walk(chosen->series, chosen->index);
         }
-    } else if (f->cell_count > INLINE_ARGS || !call_gathers_plainly(f)) {
-        return call_gathered(f, s, pos);
     }
+    // The other routes take plain arguments that are all evaluated.
     int cells = f->cell_count;
     int n = f->arg_count;
-    for (; i < n; i++) {
-        if (f->arg_kinds[i] != ARG_EVALUATED) {
-            args[i] = call_gather_one(f->arg_kinds[i], s, pos);
-        } else {
-            args[i] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
-        }
-    }
+    for (; i < n; i++) args[i] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
     for (int k = n; k <= cells; k++) args[k] = make_none();
     if (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
         call_gather_refinements(f, args, s, pos);
     }
-    if (!f->is_native && !f->is_routine && !f->shortcut) {
-        uint32_t frame_cells = f->frame->count;
-        if (frame_cells <= CALL_SMALL_CELLS) return call_small_frame(f, args, cells, frame_cells);
+    switch (route) {
+        case ROUTE_SCRIPT: {
+            uint32_t frame_cells = f->frame->count;
+            if (frame_cells <= CALL_SMALL_CELLS) return call_small_frame(f, args, cells, frame_cells);
+            return call_function(f, args, cells);
+        }
+        case ROUTE_SHORTCUT: {
+            Value result;
+            if (f->shortcut(f, &result, args, cells)) return result;
+            return call_function(f, args, cells);
+        }
+        default: return call_native(f, args, cells);
     }
-    return call_invoke(f, args, cells);
 }
 
 Value eval_set_word(Series* s, uint32_t* pos) { return eval_set_word_here(s, pos); }

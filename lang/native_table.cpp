@@ -28,6 +28,7 @@
 #include "core/error.h"
 #include "core/intern.h"
 #include "core/state.h"
+#include "lang/call.h"
 #include "lang/control.h"
 #include "natives/arith.h"
 
@@ -827,4 +828,5 @@ void native_set_routine(Function* f, NativeRoutine routine) {
     // Only a record taking exactly two plain arguments is applied to integers by the evaluator.
     f->integer_op = f->arg_count == 2 && f->ref_count == 0 ? arith_integer_op(f->routine) : 0;
     f->conditional = control_conditional_of(f);
+    call_route_update(f);
 }

@@ -138,4 +138,5 @@ ShortcutGuard* shortcut_guard_for(const ShortcutTarget& target, Function** out) 
 void shortcut_attach(Function* f, ShortcutGuard* guard, ShortcutRoutine routine) {
     f->shortcut_guard = guard;
     f->shortcut = routine;
+    call_route_update(f);
 }
