@@ -105,11 +105,13 @@ void ctx_truncate(Context* c, uint32_t n) {
 }
 
 Value* ctx_resolve_fill(Context* start, Symbol* name) {
-    Value* slot = ctx_resolve(start, name);
+    Context* found_in = nullptr;
+    Value* slot = ctx_resolve(start, name, &found_in);
     if (slot) {
         if (name->cache_start == &no_remembered_lookup) remembered_lookups.push_back(name);
         name->cache_start = start;
         name->cache_slot = slot;
+        name->cache_own = found_in == start;
     }
     return slot;
 }

@@ -89,11 +89,11 @@ WALK_STEP void word_store(const Value& word, const Value& v) {
     Context* bound = word.word.binding;
     if (bound) {
         // Only a slot of the binding context itself will do, not one of its parents'.
-        Value* slot = ctx_resolve_cached(bound, word.word.sym);
-        if (slot && slot >= bound->values && slot < bound->values + bound->count) {
-            ctx_store(slot, word.word.sym, v);
+        Symbol* name = word.word.sym;
+        if (ctx_resolve_cached(bound, name) && name->cache_own) {
+            ctx_store(name->cache_slot, name, v);
         } else {
-            ctx_put(bound, word.word.sym, v);
+            ctx_put(bound, name, v);
         }
         return;
     }
