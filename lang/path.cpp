@@ -12,8 +12,11 @@
 #include "core/state.h"
 #include "lang/call.h"
 #include "lang/eval.h"
+#include "lang/eval_walk.h"
 
-Value path_selector(const Value& element) {
+// A later path element as a selector: a get-word is replaced by its value (unset when it
+// resolves nowhere), a lit-word becomes the word; anything else is itself.
+static inline Value path_selector(const Value& element) {
     if (element.type == TYPE_GET_WORD) {
         Value* slot = word_slot(element);
         return slot ? *slot : make_unset();
@@ -77,7 +80,7 @@ Value path_evaluate(const Value& path, Series* block, uint32_t* pos) {
 }
 
 Value path_set(const Value& set_path, Series* block, uint32_t* pos) {
-    Value value = *pos < block->length ? do_expression(block, pos) : make_unset();
+    Value value = *pos < block->length ? eval_expression_at(block, pos) : make_unset();
     Series* s = set_path.series;
     if (series_remaining(set_path) < 2) return value;
 

@@ -15,9 +15,6 @@ Value path_get(const Value& get_path);
 
 // ---- shared by the path units (path.cpp, path_select.cpp, path_store.cpp) -----------------
 
-// A later path element as a selector: a get-word is replaced by its value (unset when it
-// resolves nowhere), a lit-word becomes the word; anything else is itself.
-Value path_selector(const Value& element);
 // True when sel is a word spelled name, ignoring letter case.
 bool path_word_is(const Value& sel, const char* name);
 // Raises invalid-path with the selector's name, or with "path" for a selector that is no word.
