@@ -111,7 +111,10 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     int cells = f->cell_count;
     int n = f->arg_count;
     for (; i < n; i++) args[i] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
-    for (int k = n; k <= cells; k++) args[k] = make_none();
+    // None in the cells of refinements and in the one past the last: most calls have no
+    // refinements, and then that one cell is all.
+    args[n] = make_none();
+    for (int k = n + 1; k <= cells; k++) args[k] = make_none();
     if (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
         call_gather_refinements(f, args, s, pos);
     }
