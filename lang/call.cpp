@@ -179,10 +179,11 @@ Value call_operator(Function* op, const Value& left, const Value& right) {
     return call_with_args(op, operands, 2);
 }
 
-// One argument of the given kind from s at *pos; unset at the end of the block.
+// One argument of the given kind from s at *pos; unset at the end of the block. An evaluated
+// one, the commonest, is walked inline.
 Value call_gather_one(uint8_t kind, Series* s, uint32_t* pos) {
     if (*pos >= s->length) return make_unset();
-    if (kind == ARG_EVALUATED) return do_expression(s, pos);
+    if (kind == ARG_EVALUATED) return eval_expression_at(s, pos);
     Value v = s->cells[(*pos)++];
     if (kind == ARG_LITERAL) {
         if (v.type == TYPE_SET_WORD || v.type == TYPE_LIT_WORD) v.type = TYPE_WORD;
@@ -239,7 +240,8 @@ static Value gather_make(Function* f, Series* s, uint32_t* pos) {
 
 // Refinements after the plain arguments: those a path call collected, then refinement values
 // that follow in the block. Fills the flag and argument cells of each one found.
-static void gather_refinements(Function* f, Value* args, Symbol** refs, int ref_names, Series* s, uint32_t* pos) {
+void call_gather_refinements(Function* f, Value* args, Symbol* const* refs, int ref_names, Series* s,
+                             uint32_t* pos) {
     uint64_t marked = 0;
     for (int i = 0; i < ref_names; i++) {
         int r = function_find_refinement(f, refs[i]);
@@ -263,10 +265,6 @@ static void gather_refinements(Function* f, Value* args, Symbol** refs, int ref_
     }
 }
 
-void call_gather_refinements(Function* f, Value* args, Series* s, uint32_t* pos) {
-    gather_refinements(f, args, nullptr, 0, s, pos);
-}
-
 Value call_gathered(Function* f, Series* s, uint32_t* pos) {
     Symbol* refs[LIMIT_PATH_REFINEMENTS];
     int ref_names = g.path_ref_count;
@@ -287,7 +285,7 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos) {
     Value* args = cells <= CALL_SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * (cells + 1)));
     for (int i = f->arg_count; i <= cells; i++) args[i] = make_none();
     for (int i = 0; i < f->arg_count; i++) args[i] = call_gather_one(f->arg_kinds[i], s, pos);
-    if (f->ref_count) gather_refinements(f, args, refs, ref_names, s, pos);
+    if (f->ref_count) call_gather_refinements(f, args, refs, ref_names, s, pos);
     return call_invoke(f, args, cut(cells));
 }
 

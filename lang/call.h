@@ -23,9 +23,10 @@ enum { CALL_INLINE_CELLS = 16 };
 // Sets f->call_route from the fields it depends on: a function's maker calls it, and so does
 // every change of them afterwards (a routine attached, a shortcut, a table row).
 void call_route_update(Function* f);
-// After the plain arguments of a call that no path gave refinements: the refinement values that
-// follow in the block, with their arguments, into the cells of args.
-void call_gather_refinements(Function* f, Value* args, Series* s, uint32_t* pos);
+// After the plain arguments of a call: the refinements a path named (refs[0..ref_names)), then
+// the refinement values that follow in the block, with their arguments, into the cells of args.
+void call_gather_refinements(Function* f, Value* args, Symbol* const* refs, int ref_names, Series* s,
+                             uint32_t* pos);
 // One plain argument of the given ArgKind from s at *pos; unset at the end of the block.
 Value call_gather_one(uint8_t kind, Series* s, uint32_t* pos);
 // Runs a script function's body with its frame holding the argument cells (no shortcut tried).

@@ -73,26 +73,21 @@ static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32
 }
 
 // Runs a script function without a shortcut whose frame fits the fixed array. An optimised
-// build writes it out in eval_word_call, its one caller; an unoptimised one (the sanitizer
-// build) keeps it apart, so that the saved cells take room on the machine stack only for calls
-// of script functions, not for every call, and deep recursion fits that build's stack.
-static Value call_small_frame(Function* f, Value* args, int cells, uint32_t frame_cells) {
+// build writes it out in its callers (the calls at a word and through a path); an unoptimised
+// one (the sanitizer build) keeps it apart, so that the saved cells take room on the machine
+// stack only for calls of script functions, not for every call, and deep recursion fits that
+// build's stack.
+WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uint32_t frame_cells) {
     Value saved[CALL_SMALL_CELLS];
     return call_function_saving(f, args, cells, saved, frame_cells);
 }
 
-// A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
-Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
-    note_eval_position(s, *pos - 1);
-    if (!slot) {
-        Value word = s->cells[*pos - 1];
-        not_defined_diagnostic(word, s, *pos);
-        raise_error("not-defined", word.word.sym->text);
-    }
-    Function* f = slot->func;
-    // Refinements pending from a path take the general route.
-    uint8_t route = g.path_ref_count ? uint8_t(ROUTE_GATHERED) : f->call_route;
-    if (route == ROUTE_GATHERED) return call_gathered(f, s, pos);
+// A call of f by its route (see CallRoute) with arguments from s at *pos, just past the word or
+// path that named f; refs[0..ref_names) are the refinements the path named. The route of
+// gathered calls is taken before this.
+[[gnu::always_inline]] static inline Value call_by_route(Function* f, Series* s, uint32_t* pos, Symbol* const* refs,
+                                                         int ref_names) {
+    uint8_t route = f->call_route;
     Value args[CALL_INLINE_CELLS + 1];
     int i = 0;
     if (route == ROUTE_CONDITIONAL) {
@@ -115,8 +110,8 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     // refinements, and then that one cell is all.
     args[n] = make_none();
     for (int k = n + 1; k <= cells; k++) args[k] = make_none();
-    if (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT) {
-        call_gather_refinements(f, args, s, pos);
+    if (ref_names || (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT)) {
+        call_gather_refinements(f, args, refs, ref_names, s, pos);
     }
     switch (route) {
         case ROUTE_SCRIPT: {
@@ -131,6 +126,30 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
         }
         default: return call_native(f, args, cells);
     }
+}
+
+// A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
+Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
+    note_eval_position(s, *pos - 1);
+    if (!slot) {
+        Value word = s->cells[*pos - 1];
+        not_defined_diagnostic(word, s, *pos);
+        raise_error("not-defined", word.word.sym->text);
+    }
+    Function* f = slot->func;
+    if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos);
+    return call_by_route(f, s, pos, nullptr, 0);
+}
+
+Value eval_path_call(Function* f, Series* s, uint32_t* pos) {
+    if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos);
+    // The refinements leave g before any argument is evaluated: arguments may call through
+    // paths of their own.
+    Symbol* refs[LIMIT_PATH_REFINEMENTS];
+    int ref_names = g.path_ref_count;
+    memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
+    g.path_ref_count = 0;
+    return call_by_route(f, s, pos, refs, ref_names);
 }
 
 Value eval_set_word(Series* s, uint32_t* pos) { return eval_set_word_here(s, pos); }

@@ -13,6 +13,9 @@ Value do_series(Series* s, uint32_t index, Context* ctx);
 inline Value do_block(const Value& block, Context* ctx) { return do_series(block.series, block.index, ctx); }
 // One expression at *pos with infix lookahead; advances *pos past it.
 Value do_expression(Series* s, uint32_t* pos);
+// Calls f, reached by a path whose later words (in g.path_refs) are its refinements, with its
+// arguments from s at *pos, just past the path.
+Value eval_path_call(Function* f, Series* s, uint32_t* pos);
 // Exactly one value at *pos (no infix lookahead); advances *pos.
 Value do_value(Series* s, uint32_t* pos);
 // A block or paren: a new block of the value of each expression. Other values: themselves.

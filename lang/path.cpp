@@ -71,7 +71,7 @@ Value path_evaluate(const Value& path, Series* block, uint32_t* pos) {
     for (uint32_t i = path.index + 1;; i++) {
         if (callable && is_any_function(current.type)) {
             collect_refinements(s, i);
-            return call_gathered(current.func, block, pos);
+            return eval_path_call(current.func, block, pos);
         }
         if (i >= s->length) return current;
         callable = current.type == TYPE_OBJECT;
