@@ -130,9 +130,13 @@ void n_foreach(Value* result, Value* args, int count) {
     if (data.type == TYPE_BLOCK || data.type == TYPE_PAREN) {
         uint32_t at = data.index;
         for (int64_t pass = 0, most = passes_allowed(); at < s->length && pass < most; pass++) {
-            for (uint32_t k = 0; k < nwords; k++) {
-                Value v = at + k < s->length ? s->cells[at + k] : make_none();
-                loop_var_store(words[k], v);
+            if (nwords == 1) {
+                loop_var_store(words[0], s->cells[at]);  // at is inside the block
+            } else {
+                for (uint32_t k = 0; k < nwords; k++) {
+                    Value v = at + k < s->length ? s->cells[at + k] : make_none();
+                    loop_var_store(words[k], v);
+                }
             }
             *result = loop_do_body(body);
             if (exit_pending()) break;
