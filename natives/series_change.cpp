@@ -74,13 +74,47 @@ static const Value* new_elements(const Value& value, bool only, uint32_t* n) {
 
 static uint32_t clamped_position(const Value& v) { return std::min(v.index, v.series->length); }
 
+// Whether the values of a block from its position form without reading text series s:
+// numbers, chars, words and other values held in the cell alone, and strings and binaries of
+// other series (nothing that could look inside s while s grows).
+static bool forms_apart_from(const Value& block, const Series* s) {
+    const Series* b = block.series;
+    for (uint32_t i = block.index; i < b->length; i++) {
+        const Value& v = b->cells[i];
+        switch (v.type) {
+            case TYPE_STRING: case TYPE_FILE: case TYPE_URL: case TYPE_EMAIL: case TYPE_ISSUE: case TYPE_TAG:
+            case TYPE_BINARY:
+                if (v.series == s) return false;
+                break;
+            case TYPE_NONE: case TYPE_UNSET: case TYPE_LOGIC: case TYPE_INTEGER: case TYPE_DECIMAL: case TYPE_CHAR:
+            case TYPE_TUPLE: case TYPE_PAIR: case TYPE_WORD: case TYPE_SET_WORD: case TYPE_GET_WORD:
+            case TYPE_LIT_WORD: case TYPE_REFINEMENT: case TYPE_DATATYPE: case TYPE_TIME: case TYPE_DATE:
+            case TYPE_MONEY:
+                break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
 // Inserts the formed text of value `times` over at `at` in a text series; returns its length.
-// A string forms as its characters from its position, so no text needs making for one.
+// A string forms as its characters from its position, so no text needs making for one, and
+// the values of a block appended once at the tail are formed straight onto it.
 static uint32_t insert_formed(Series* s, uint32_t at, const Value& value, int64_t times, const char* native) {
     if (value.type == TYPE_STRING) {
         uint32_t n = series_remaining(value);
         insert_repeated(s, at, value.series->bytes + clamped_position(value), n, times, native);
         return n;
+    }
+    if (value.type == TYPE_BLOCK && times == 1 && at == s->length && forms_apart_from(value, s)) {
+        uint32_t before = s->length;
+        const Series* b = value.series;
+        for (uint32_t i = value.index; i < b->length; i++) mold_into(s, b->cells[i], false);
+        if (s->length >= UINT32_MAX - 1) {
+            series_set_length(s, before);
+            raise_error("out-of-range", native);
+        }
+        return s->length - before;
     }
     std::string text = series_text_of(value);
     insert_repeated(s, at, text.data(), static_cast<uint32_t>(text.size()), times, native);
