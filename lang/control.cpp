@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "lang/call.h"
 #include "lang/eval.h"
+#include "lang/eval_walk.h"
 #include "lang/load.h"
 #include "natives/compare.h"
 
@@ -43,8 +44,15 @@ Conditional control_conditional_of(const Function* f) {
 
 // A case action: a block or paren is done, any other value simply evaluated (a word gives its
 // value without being called).
+// A block or paren of case or switch, done where it stands with the current chain (as do_block
+// with g.chain does it, without the call).
+static Value do_action_block(const Value& block) {
+    check_stack();  // the block may hold the native itself
+    return eval_walk(block.series, block.index);
+}
+
 static Value case_action(const Value& action) {
-    if (action.type == TYPE_BLOCK || action.type == TYPE_PAREN) return do_block(action, g.chain);
+    if (action.type == TYPE_BLOCK || action.type == TYPE_PAREN) return do_action_block(action);
     return simple_evaluate(action);
 }
 
@@ -55,7 +63,7 @@ void n_case(Value* result, Value* args, int count) {
     Series* s = args[0].series;
     uint32_t pos = args[0].index;
     while (pos < s->length && g.pending_exit == EXIT_NONE) {
-        Value condition = do_expression(s, &pos);
+        Value condition = eval_expression_at(s, &pos);
         if (g.pending_exit != EXIT_NONE) return;
         if (pos >= s->length) {
             // A condition with no action after it is itself the result when true.
@@ -98,7 +106,7 @@ void n_switch(Value* result, Value* args, int count) {
             Value candidate = cases.series->cells[i];
             if (candidate.type == TYPE_BLOCK || candidate.type == TYPE_PAREN) {
                 if (matched) {
-                    *result = do_block(candidate, g.chain);
+                    *result = do_action_block(candidate);
                     return;
                 }
             } else if (!matched && switch_matches(value, candidate)) {
@@ -119,7 +127,7 @@ void n_all(Value* result, Value* args, int count) {
     uint32_t pos = block.index;
     Value last = make_none();
     while (pos < s->length && g.pending_exit == EXIT_NONE) {
-        last = do_expression(s, &pos);
+        last = eval_expression_at(s, &pos);
         if (!is_true(last)) {
             last = make_none();
             break;
@@ -138,7 +146,7 @@ void n_any(Value* result, Value* args, int count) {
     uint32_t pos = block.index;
     *result = make_none();
     while (pos < s->length && g.pending_exit == EXIT_NONE) {
-        Value v = do_expression(s, &pos);
+        Value v = eval_expression_at(s, &pos);
         if (is_true(v)) {
             *result = v;
             return;

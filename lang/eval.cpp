@@ -98,7 +98,6 @@ WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uin
             *pos += control_conditional_blocks(f->conditional);
             const Value* chosen = control_conditional_choice(f->conditional, args[0], blocks);
             if (!chosen) return make_none();
-            check_stack();  // the block may hold the conditional itself
             return eval_walk(chosen->series, chosen->index);
         }
     }
@@ -129,8 +128,11 @@ WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uin
 }
 
 // A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
+// Every call checks the depth of the machine stack: a block that reaches itself again does so
+// through a call (all, reduce, use ... walk their blocks without one of their own).
 Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     note_eval_position(s, *pos - 1);
+    check_stack();
     if (!slot) {
         Value word = s->cells[*pos - 1];
         not_defined_diagnostic(word, s, *pos);
@@ -142,6 +144,7 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
 }
 
 Value eval_path_call(Function* f, Series* s, uint32_t* pos) {
+    check_stack();
     if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos);
     // The refinements leave g before any argument is evaluated: arguments may call through
     // paths of their own.
