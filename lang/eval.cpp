@@ -196,7 +196,7 @@ Value reduce_value(const Value& v) {
     Series* s = v.series;
     Value out = make_block(series_remaining(v) + 1);
     uint32_t pos = v.index;
-    while (pos < s->length && g.pending_exit == EXIT_NONE) series_append_value(out.series, do_expression(s, &pos));
+    while (pos < s->length && g.pending_exit == EXIT_NONE) series_append_value(out.series, eval_expression_at(s, &pos));
     return out;
 }
 
