@@ -16,7 +16,7 @@ using ShortcutRoutine = bool (*)(const Function* f, Value* result, Value* args, 
 // How the evaluator calls a function whose word it meets (see eval_word_call); set by
 // call_route_update (lang/call.h) whenever a field it depends on is set.
 enum CallRoute : uint8_t {
-    ROUTE_GATHERED = 0,  // through call_gathered: do, make, literal or get arguments, many cells
+    ROUTE_GATHERED = 0,  // through call_gathered: do, make, many cells
     ROUTE_CONDITIONAL,   // if, either, unless (see Function::conditional)
     ROUTE_NATIVE,        // a native with a routine
     ROUTE_SCRIPT,        // a script function without a shortcut
@@ -43,6 +43,7 @@ struct Function {
     uint8_t integer_op;    // natives of two plain arguments: the routine's IntegerOp (natives/arith.h)
     uint8_t conditional;   // natives: the Conditional the routine is (lang/control.h), or none
     uint8_t call_route;    // the CallRoute of a call at a word
+    bool args_evaluated;   // every plain argument is evaluated (none is literal or get)
     void* routine_record;  // routines: the routine record
 
     uint16_t arg_count;         // plain arguments

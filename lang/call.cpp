@@ -91,9 +91,9 @@ static Context* definition_chain() {
 }
 
 void call_route_update(Function* f) {
-    bool evaluated = f->cell_count <= CALL_INLINE_CELLS;
-    for (int i = 0; evaluated && i < f->arg_count; i++) evaluated = f->arg_kinds[i] == ARG_EVALUATED;
-    if (!evaluated || f->is_routine) {
+    f->args_evaluated = true;
+    for (int i = 0; i < f->arg_count; i++) f->args_evaluated = f->args_evaluated && f->arg_kinds[i] == ARG_EVALUATED;
+    if (f->cell_count > CALL_INLINE_CELLS || f->is_routine) {
         f->call_route = ROUTE_GATHERED;
     } else if (f->is_native) {
         bool own_rule = f->native_index == call_row_do || f->native_index == call_row_make;

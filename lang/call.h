@@ -16,11 +16,11 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos);
 // The rows of `do` and `make`, whose call sites gather their arguments by rules of their own.
 extern const int call_row_do;
 extern const int call_row_make;
-// Functions and natives with at most this many argument cells, all of them plain arguments
-// evaluated or refinements, have their arguments gathered by the evaluator's call of a word
-// itself, through the inline expression walk (see eval_word_call).
+// Functions and natives with at most this many argument cells have their arguments gathered by
+// the evaluator's call of a word itself, through the inline expression walk (see
+// eval_word_call).
 enum { CALL_INLINE_CELLS = 16 };
-// Sets f->call_route from the fields it depends on: a function's maker calls it, and so does
+// Sets f->call_route and f->args_evaluated from the fields they depend on: a function's maker calls it, and so does
 // every change of them afterwards (a routine attached, a shortcut, a table row).
 void call_route_update(Function* f);
 // After the plain arguments of a call: the refinements a path named (refs[0..ref_names)), then

@@ -101,10 +101,16 @@ WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uin
             return eval_walk(chosen->series, chosen->index);
         }
     }
-    // The other routes take plain arguments that are all evaluated.
     int cells = f->cell_count;
     int n = f->arg_count;
-    for (; i < n; i++) args[i] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
+    if (f->args_evaluated) {
+        for (; i < n; i++) args[i] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
+    } else {
+        for (; i < n; i++) {
+            args[i] = f->arg_kinds[i] == ARG_EVALUATED ? (*pos < s->length ? eval_expression_at(s, pos) : make_unset())
+                                                       : call_gather_one(f->arg_kinds[i], s, pos);
+        }
+    }
     // None in the cells of refinements and in the one past the last: most calls have no
     // refinements, and then that one cell is all.
     args[n] = make_none();
