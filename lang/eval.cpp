@@ -106,6 +106,7 @@ WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uin
     if (f->args_evaluated) {
         for (; i < n; i++) args[i] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
     } else {
+        // Evaluated ones among them are walked here too; call_gather_one takes the others.
         for (; i < n; i++) {
             args[i] = f->arg_kinds[i] == ARG_EVALUATED ? (*pos < s->length ? eval_expression_at(s, pos) : make_unset())
                                                        : call_gather_one(f->arg_kinds[i], s, pos);
@@ -135,7 +136,7 @@ WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uin
 
 // A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.
 // Every call checks the depth of the machine stack: a block that reaches itself again does so
-// through a call (all, reduce, use ... walk their blocks without one of their own).
+// through a call (all, any, reduce ... walk their blocks without a check of their own).
 Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     note_eval_position(s, *pos - 1);
     check_stack();
