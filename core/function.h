@@ -13,7 +13,7 @@ struct Function;
 // Does a script function's work natively when its guard allows; false runs the body instead.
 using ShortcutRoutine = bool (*)(const Function* f, Value* result, Value* args, int count);
 
-// How the evaluator calls a function whose word it meets (see eval_word_call); set by
+// How the evaluator calls a function whose word or path it meets (see eval_word_call); set by
 // call_route_update (lang/call.h) whenever a field it depends on is set.
 enum CallRoute : uint8_t {
     ROUTE_GATHERED = 0,  // through call_gathered: do, make, many cells
@@ -42,7 +42,7 @@ struct Function {
     NativeRoutine routine; // natives: the row's routine, cached for the call
     uint8_t integer_op;    // natives of two plain arguments: the routine's IntegerOp (natives/arith.h)
     uint8_t conditional;   // natives: the Conditional the routine is (lang/control.h), or none
-    uint8_t call_route;    // the CallRoute of a call at a word
+    uint8_t call_route;    // the CallRoute of a call at a word or through a path
     bool args_evaluated;   // every plain argument is evaluated (none is literal or get)
     void* routine_record;  // routines: the routine record
 

@@ -92,7 +92,9 @@ static Context* definition_chain() {
 
 void call_route_update(Function* f) {
     f->args_evaluated = true;
-    for (int i = 0; i < f->arg_count; i++) f->args_evaluated = f->args_evaluated && f->arg_kinds[i] == ARG_EVALUATED;
+    for (int i = 0; i < f->arg_count; i++) {
+        if (f->arg_kinds[i] != ARG_EVALUATED) f->args_evaluated = false;
+    }
     if (f->cell_count > CALL_INLINE_CELLS || f->is_routine) {
         f->call_route = ROUTE_GATHERED;
     } else if (f->is_native) {

@@ -20,8 +20,9 @@ extern const int call_row_make;
 // the evaluator's call of a word itself, through the inline expression walk (see
 // eval_word_call).
 enum { CALL_INLINE_CELLS = 16 };
-// Sets f->call_route and f->args_evaluated from the fields they depend on: a function's maker calls it, and so does
-// every change of them afterwards (a routine attached, a shortcut, a table row).
+// Sets f->call_route and f->args_evaluated from the fields they depend on: a function's maker
+// calls it, and so does every change of them afterwards (a routine attached, a shortcut, a
+// table row).
 void call_route_update(Function* f);
 // After the plain arguments of a call: the refinements a path named (refs[0..ref_names)), then
 // the refinement values that follow in the block, with their arguments, into the cells of args.
