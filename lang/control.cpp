@@ -14,6 +14,15 @@
 #include "lang/load.h"
 #include "natives/compare.h"
 
+// A body as the conditionals, case, switch and collect run it: a block or paren is walked where
+// it stands with the current chain (as do_series with g.chain walks it, without the call); any
+// other value is itself.
+static Value control_do_body(const Value& body) {
+    if (body.type != TYPE_BLOCK && body.type != TYPE_PAREN) return body;
+    check_stack();  // the block may hold the native itself
+    return eval_walk(body.series, body.index);
+}
+
 // ---- conditionals -------------------------------------------------------------------------
 
 // The natives do the body the conditional's rule chooses from their argument cells, as the
@@ -44,15 +53,8 @@ Conditional control_conditional_of(const Function* f) {
 
 // A case action: a block or paren is done, any other value simply evaluated (a word gives its
 // value without being called).
-// A block or paren of case or switch, done where it stands with the current chain (as do_block
-// with g.chain does it, without the call).
-static Value do_action_block(const Value& block) {
-    check_stack();  // the block may hold the native itself
-    return eval_walk(block.series, block.index);
-}
-
 static Value case_action(const Value& action) {
-    if (action.type == TYPE_BLOCK || action.type == TYPE_PAREN) return do_action_block(action);
+    if (action.type == TYPE_BLOCK || action.type == TYPE_PAREN) return control_do_body(action);
     return simple_evaluate(action);
 }
 
@@ -106,7 +108,7 @@ void n_switch(Value* result, Value* args, int count) {
             Value candidate = cases.series->cells[i];
             if (candidate.type == TYPE_BLOCK || candidate.type == TYPE_PAREN) {
                 if (matched) {
-                    *result = do_action_block(candidate);
+                    *result = control_do_body(candidate);
                     return;
                 }
             } else if (!matched && switch_matches(value, candidate)) {

@@ -3,16 +3,8 @@
 // tests). Loops are in lang/loop.
 #pragma once
 
-#include "core/state.h"
+#include "core/function.h"
 #include "core/value.h"
-#include "lang/eval.h"
-
-// A body as conditionals and loops run it: a block or paren is done with the current chain;
-// any other value is itself.
-inline Value control_do_body(const Value& body) {
-    if (body.type == TYPE_BLOCK || body.type == TYPE_PAREN) return do_series(body.series, body.index, g.chain);
-    return body;
-}
 
 // The conditionals the evaluator runs itself when their blocks are written in place (see
 // eval_word_call in lang/eval.cpp): what each does with its condition and blocks.

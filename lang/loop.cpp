@@ -38,7 +38,7 @@ static int64_t count_of(const Value& v) {
     return 0;
 }
 
-// A loop body as control_do_body does it, with a block or paren walked in the loop's own
+// A loop body as lang/control.cpp does it, with a block or paren walked in the loop's own
 // frame: a pass costs no call, and the chain is the loop's.
 [[gnu::always_inline]] static inline Value loop_do_body(const Value& body) {
     if (body.type != TYPE_BLOCK && body.type != TYPE_PAREN) return body;

@@ -81,11 +81,11 @@ static bool forms_apart_from(const Value& block, const Series* s) {
     const Series* b = block.series;
     for (uint32_t i = block.index; i < b->length; i++) {
         const Value& v = b->cells[i];
+        if (is_any_string(v.type) || v.type == TYPE_BINARY) {
+            if (v.series == s) return false;
+            continue;
+        }
         switch (v.type) {
-            case TYPE_STRING: case TYPE_FILE: case TYPE_URL: case TYPE_EMAIL: case TYPE_ISSUE: case TYPE_TAG:
-            case TYPE_BINARY:
-                if (v.series == s) return false;
-                break;
             case TYPE_NONE: case TYPE_UNSET: case TYPE_LOGIC: case TYPE_INTEGER: case TYPE_DECIMAL: case TYPE_CHAR:
             case TYPE_TUPLE: case TYPE_PAIR: case TYPE_WORD: case TYPE_SET_WORD: case TYPE_GET_WORD:
             case TYPE_LIT_WORD: case TYPE_REFINEMENT: case TYPE_DATATYPE: case TYPE_TIME: case TYPE_DATE:
@@ -110,10 +110,6 @@ static uint32_t insert_formed(Series* s, uint32_t at, const Value& value, int64_
         uint32_t before = s->length;
         const Series* b = value.series;
         for (uint32_t i = value.index; i < b->length; i++) mold_into(s, b->cells[i], false);
-        if (s->length >= UINT32_MAX - 1) {
-            series_set_length(s, before);
-            raise_error("out-of-range", native);
-        }
         return s->length - before;
     }
     std::string text = series_text_of(value);
