@@ -71,6 +71,16 @@ WALK_STEP Value eval_expression_at(Series* s, uint32_t* pos) {
         if (!slot || slot->type != TYPE_NATIVE || !slot->func->infix) break;
         Function* op = slot->func;
         uint32_t op_at = (*pos)++;
+        if (op->integer_op && left.type == TYPE_INTEGER && *pos < s->length) {
+            // An integer written in place on the right is read where it stands rather than
+            // copied out as a value first.
+            const Value& written = s->cells[*pos];
+            if (written.type == TYPE_INTEGER && arith_integer_applies(op->integer_op, written.integer)) {
+                (*pos)++;
+                left = arith_integer_apply(op->integer_op, left.integer, written.integer);
+                continue;
+            }
+        }
         Value right = *pos < s->length ? eval_value_at(s, pos) : make_unset();
         if (op->integer_op && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER &&
             arith_integer_applies(op->integer_op, right.integer)) {
