@@ -73,26 +73,35 @@ int64_t round_half_away(double d) {
     return static_cast<int64_t>(r);
 }
 
-// Eras of 400 years (146097 days), months counted from March inside the era.
-int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
+// Eras of 400 years (146097 days), months counted from March inside the era. Both directions
+// work in 128 bits, so any 64-bit input is defined: a day number too large for 64 bits keeps
+// its low 64 bits, as integer arithmetic does.
+using Wide = __int128;
+
+static Wide floor_div(Wide a, Wide b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+int64_t days_from_civil(int64_t year, int64_t month, int64_t day) {
+    const Wide months = Wide(year) * 12 + (Wide(month) - 1);
+    Wide y = floor_div(months, 12);
+    const Wide m = months - y * 12 + 1;
     y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    const Wide era = floor_div(y, 400);
+    const Wide yoe = y - era * 400;
+    const Wide doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5;
+    const Wide doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<int64_t>(era * 146097 + doe - 719468 + (Wide(day) - 1));
 }
 
-void civil_from_days(int64_t z, int64_t* year, unsigned* month, unsigned* day) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
+void civil_from_days(int64_t days, int64_t* year, unsigned* month, unsigned* day) {
+    const Wide z = Wide(days) + 719468;
+    const Wide era = floor_div(z, 146097);
+    const Wide doe = z - era * 146097;
+    const Wide yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const Wide doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const Wide mp = (5 * doy + 2) / 153;
     const unsigned d = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
     const unsigned m = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
-    *year = yoe + era * 400 + (m <= 2);
+    *year = static_cast<int64_t>(yoe + era * 400 + (m <= 2));
     *month = m;
     *day = d;
 }

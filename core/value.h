@@ -214,7 +214,13 @@ int64_t round_half_away(double d);
 
 // ---- day numbers ----------------------------------------------------------------------
 
-int64_t days_from_civil(int64_t year, unsigned month, unsigned day);
+// The day number of a calendar date (proleptic Gregorian, 0 = 1-Jan-1970). A month outside
+// 1 .. 12 carries into the year and a day outside the month rolls into the neighbouring months
+// (month 0 is the December before, day 0 the last day of the month before). A result beyond
+// 64 bits keeps its low 64 bits.
+int64_t days_from_civil(int64_t year, int64_t month, int64_t day);
+
+// The calendar date of any day number.
 void civil_from_days(int64_t days, int64_t* year, unsigned* month, unsigned* day);
 
 // ---- images ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "core/context.h"
 #include "core/error.h"
+#include "natives/arith.h"
 #include "natives/compare.h"
 
 bool path_word_is(const Value& sel, const char* name) {
@@ -125,11 +126,15 @@ static Value select_date(const Value& date, const Value& sel) {
         return date.date.has_time ? make_time(date.date.secs, date.date.nanos) : make_none();
     }
     if (path_word_is(sel, "weekday")) {
-        // Day 0 (1-Jan-1970) was a Thursday: Monday is 1, Sunday 7.
-        int64_t from_monday = ((date.date.day + 3) % 7 + 7) % 7;
+        // Day 0 (1-Jan-1970) was a Thursday: Monday is 1, Sunday 7. The day is reduced before
+        // the shift, which would overflow near the largest day number.
+        int64_t from_monday = (date.date.day % 7 + 3 + 7) % 7;
         return make_integer(from_monday + 1);
     }
-    if (path_word_is(sel, "yearday")) return make_integer(date.date.day - days_from_civil(year, 1, 1) + 1);
+    if (path_word_is(sel, "yearday")) {
+        // 1 January of the earliest years lies below the smallest day number and wraps.
+        return make_integer(arith_wrap_sub(date.date.day, days_from_civil(year, 1, 1)) + 1);
+    }
     if (path_word_is(sel, "zone")) return make_time(static_cast<int64_t>(date.date.zone) * 60, 0);
     no_field(sel);
 }

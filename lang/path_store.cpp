@@ -86,17 +86,6 @@ static void store_tuple(Value* tuple, const Value& sel, const Value& value) {
 
 // ---- dates --------------------------------------------------------------------------------
 
-static int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-// The day number of a calendar date whose month and day may lie outside their ranges: months
-// carry into years and days roll into the neighbouring months.
-static int64_t day_number(int64_t year, int64_t month, int64_t day) {
-    int64_t months = year * 12 + (month - 1);
-    int64_t y = floor_div(months, 12);
-    unsigned m = static_cast<unsigned>(months - y * 12 + 1);
-    return days_from_civil(y, m, 1) + (day - 1);
-}
-
 static void store_date_component(Value* date, const Value& sel, const Value& value) {
     if (value.type != TYPE_INTEGER && value.type != TYPE_DECIMAL) raise_error("invalid-arg", "date");
     int64_t n = whole_or_zero(value);
@@ -104,11 +93,11 @@ static void store_date_component(Value* date, const Value& sel, const Value& val
     unsigned month, day;
     civil_from_days(date->date.day, &year, &month, &day);
     if (path_word_is(sel, "year")) {
-        date->date.day = day_number(n, month, day);
+        date->date.day = days_from_civil(n, month, day);
     } else if (path_word_is(sel, "month")) {
-        date->date.day = day_number(year, n, day);
+        date->date.day = days_from_civil(year, n, day);
     } else {
-        date->date.day = day_number(year, month, n);
+        date->date.day = days_from_civil(year, month, n);
     }
 }
 

@@ -162,17 +162,6 @@ static unsigned month_of(const char* p) {
     return 0;
 }
 
-// The day number of a date whose month and day may lie outside their usual ranges: surplus
-// months carry into the year and surplus days into the following months, so month 0 is the
-// December before and day 0 the last day of the month before.
-static int64_t day_number(int64_t year, int64_t month, int64_t day) {
-    int64_t months = month - 1;
-    int64_t carry = months >= 0 ? months / 12 : -((-months + 11) / 12);
-    year += carry;
-    months -= carry * 12;
-    return days_from_civil(year, static_cast<unsigned>(months + 1), 1) + day - 1;
-}
-
 // The optional part after a date's year: `/` or `T`, a time of day hours[:minutes[:seconds]]
 // [.fraction], then an optional zone sign hours[:minutes], then an optional Z.
 static const char* read_time_of_day(const char* p, Value* date) {
@@ -209,7 +198,7 @@ static const char* read_time_of_day(const char* p, Value* date) {
 static Value make_date(int64_t year, int64_t month, int64_t day) {
     Value v{};
     v.type = TYPE_DATE;
-    v.date.day = day_number(year, month, day);
+    v.date.day = days_from_civil(year, month, day);
     return v;
 }
 

@@ -10,12 +10,6 @@
 
 static constexpr int64_t SECONDS_PER_DAY = 86400;
 
-// The day number of (year, month, day) where day may lie outside the month: day 0 is the last
-// day of the previous month, day 32 of January is 1 February.
-static int64_t day_number(int64_t year, unsigned month, int64_t day) {
-    return arith_wrap_add(days_from_civil(year, month, 1), arith_wrap_sub(day, 1));
-}
-
 Value datetime_date_from_days(int64_t n) {
     Value v{};
     v.type = TYPE_DATE;
@@ -49,7 +43,7 @@ static ClockFields break_down(time_t t, bool utc) {
         f.weekday = tm.tm_wday;
         f.yearday = tm.tm_yday;
     }
-    f.day = day_number(f.year, f.month, f.mday);
+    f.day = days_from_civil(f.year, f.month, f.mday);
     return f;
 }
 
@@ -108,7 +102,7 @@ bool date_from_block(const Value& block, Value* out) {
     int64_t year = year_first ? first : third;
     int64_t day = year_first ? third : first;
     if (year < 0 || year > 9999) return false;
-    Value d = datetime_date_from_days(day_number(year, static_cast<unsigned>(month), day));
+    Value d = datetime_date_from_days(days_from_civil(year, month, day));
     if (n >= 4) {
         if (cells[3].type != TYPE_TIME) return false;
         d.date.secs = static_cast<int32_t>(cells[3].time.secs);
