@@ -17,6 +17,8 @@ enum {
     LIMIT_TUPLE = 10,           // components of a tuple
     LIMIT_MOLD_OBJECTS = 64,    // objects tracked by the mold cycle guard
     LIMIT_MOLD_DEPTH = 10000,   // nesting one mold writes: bounds its recursion on the machine stack
+    LIMIT_COPY_FIELD_DEPTH = 64,// nesting a derived object copies of a field; deeper blocks stay shared
+    LIMIT_COPY_BODY_DEPTH = 256,// nesting a derived object copies of a function body
     LIMIT_FOREACH_WORDS = 32,   // words of one foreach
     LIMIT_FOR_PASSES = 1000000, // passes of `for` when no loop limit is set
     LIMIT_PARSE_DEPTH = 10000,  // rule items run inside one another in one parse: bounds its recursion

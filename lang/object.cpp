@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/limits.h"
 #include "core/memory.h"
 #include "core/state.h"
 #include "lang/call.h"
@@ -14,8 +15,35 @@ void convert_make(Value* result, const Value& type, const Value& spec) __attribu
 
 bool object_is_self(const Symbol* name) { return strcmp(name->text, "self") == 0; }
 
-static Value copy_field_depth(const Value& v, int depth) {
-    if (depth > 64) return v;  // deeper structures (or cycles) stay shared
+// The blocks being copied on the way down from one value, with their copies. An element that
+// refers back to one of them gets that copy, so a block that holds itself is copied once, and
+// the copy holds itself, instead of being copied again on every path down to the depth limit
+// (twice at each level for a block that holds itself twice).
+struct CopyTrail {
+    Series* originals[LIMIT_COPY_BODY_DEPTH + 1];
+    Series* copies[LIMIT_COPY_BODY_DEPTH + 1];
+    int depth = 0;
+};
+
+// Copies the series of v into c and returns true, or returns false when v's series is on the
+// trail, giving c its copy instead.
+static bool copy_onto_trail(CopyTrail* trail, const Value& v, Value* c) {
+    *c = v;
+    for (int i = 0; i < trail->depth; i++) {
+        if (trail->originals[i] == v.series) {
+            c->series = trail->copies[i];
+            return false;
+        }
+    }
+    c->series = series_copy_part(v.series, 0, v.series->length);
+    trail->originals[trail->depth] = v.series;
+    trail->copies[trail->depth] = c->series;
+    trail->depth++;
+    return true;
+}
+
+static Value copy_field_depth(const Value& v, CopyTrail* trail) {
+    if (trail->depth > LIMIT_COPY_FIELD_DEPTH) return v;  // deeper structures stay shared
     switch (v.type) {
         case TYPE_STRING:
         case TYPE_BINARY: {
@@ -25,26 +53,36 @@ static Value copy_field_depth(const Value& v, int depth) {
         }
         case TYPE_BLOCK:
         case TYPE_PAREN: {
-            Value c = v;
-            c.series = series_copy_part(v.series, 0, v.series->length);
+            Value c;
+            if (!copy_onto_trail(trail, v, &c)) return c;
             for (uint32_t i = 0; i < c.series->length; i++) {
-                c.series->cells[i] = copy_field_depth(c.series->cells[i], depth + 1);
+                c.series->cells[i] = copy_field_depth(c.series->cells[i], trail);
             }
+            trail->depth--;
             return c;
         }
         default: return v;
     }
 }
 
-Value object_copy_field(const Value& v) { return copy_field_depth(v, 0); }
+Value object_copy_field(const Value& v) {
+    CopyTrail trail;
+    return copy_field_depth(v, &trail);
+}
 
 // Deep copy of a body block: every nested block, paren and path gets its own series.
-static Value copy_body(const Value& v, int depth) {
-    if (!is_any_block(v.type) || depth > 256) return v;
-    Value c = v;
-    c.series = series_copy_part(v.series, 0, v.series->length);
-    for (uint32_t i = 0; i < c.series->length; i++) c.series->cells[i] = copy_body(c.series->cells[i], depth + 1);
+static Value copy_body_depth(const Value& v, CopyTrail* trail) {
+    if (!is_any_block(v.type) || trail->depth > LIMIT_COPY_BODY_DEPTH) return v;
+    Value c;
+    if (!copy_onto_trail(trail, v, &c)) return c;
+    for (uint32_t i = 0; i < c.series->length; i++) c.series->cells[i] = copy_body_depth(c.series->cells[i], trail);
+    trail->depth--;
     return c;
+}
+
+static Value copy_body(const Value& v) {
+    CopyTrail trail;
+    return copy_body_depth(v, &trail);
 }
 
 // A function field of a derived object: new record, new frame of copied slots, body copied
@@ -56,7 +94,7 @@ static Value clone_function(const Value& fv, Context* object) {
     Context* frame = ctx_new(object, old->capacity);
     for (uint32_t i = 0; i < old->count; i++) ctx_append(frame, old->names[i], old->values[i]);
     f->frame = frame;
-    f->body = copy_body(fv.func->body, 0);
+    f->body = copy_body(fv.func->body);
     if (is_any_block(f->body.type)) {
         bind_block(f->body.series, 0, object, false);
         bind_block(f->body.series, 0, frame, false);
