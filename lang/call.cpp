@@ -41,20 +41,34 @@ void bind_block(Series* s, uint32_t from, Context* ctx, bool all) {
     bind_walk(s, from, ctx, all, &active);
 }
 
-// The binding of the first bound word, searching depth first; null when there is none.
-static Context* first_binding(const Value& v, int depth) {
-    if (!is_any_block(v.type) || depth > 64) return nullptr;
+// Levels of nested blocks the search for a definition context looks into.
+static constexpr int FIRST_BINDING_DEPTH = 64;
+
+// The binding of the first bound word, searching depth first; null when there is none. A block
+// already on the way down (a block that holds itself) is not searched again: a block holding
+// itself twice would otherwise be searched 2^FIRST_BINDING_DEPTH times.
+static Context* first_binding(const Value& v, Series** trail, int depth) {
+    if (!is_any_block(v.type) || depth > FIRST_BINDING_DEPTH) return nullptr;
     Series* s = v.series;
+    for (int i = 0; i < depth; i++) {
+        if (trail[i] == s) return nullptr;
+    }
+    trail[depth] = s;
     for (uint32_t i = v.index; i < s->length; i++) {
         const Value& e = s->cells[i];
         if (is_any_word(e.type) && e.word.binding) return e.word.binding;
         if (is_any_block(e.type)) {
             Value inner = e;
             inner.index = 0;
-            if (Context* c = first_binding(inner, depth + 1)) return c;
+            if (Context* c = first_binding(inner, trail, depth + 1)) return c;
         }
     }
     return nullptr;
+}
+
+static Context* first_binding(const Value& v) {
+    Series* trail[FIRST_BINDING_DEPTH + 1];
+    return first_binding(v, trail, 0);
 }
 
 // ---- making functions ----------------------------------------------------------------------
@@ -108,8 +122,8 @@ void call_route_update(Function* f) {
 }
 
 Function* make_function(const Value& spec, const Value& body) {
-    Context* home = first_binding(body, 0);
-    if (!home) home = first_binding(spec, 0);
+    Context* home = first_binding(body);
+    if (!home) home = first_binding(spec);
     if (!home) home = definition_chain();
 
     Function* f = mem_new<Function>();
