@@ -8,6 +8,7 @@
 #include <alloca.h>
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/context.h"
@@ -20,55 +21,87 @@
 
 // ---- binding ---------------------------------------------------------------------------
 
-static void bind_walk(Series* s, uint32_t from, Context* ctx, bool all, std::vector<Series*>* active) {
-    for (Series* seen : *active) {
+// Walks over nested blocks skip the blocks on their way down (a block that holds itself). That
+// alone leaves a block shared by many others (`b: reduce [b b]` sixty times over) entered once
+// per path to it, 2^60 times, so a walk that has entered more blocks than even large data
+// holds also skips those it entered before from as high up or higher. Entering one again would
+// find and change nothing more. Walks of ordinary size never pay for the map.
+struct SharedBlocks {
+    static constexpr uint32_t FEW_ENTRIES = 1 << 20;
+    uint32_t entries = 0;
+    std::unordered_map<Series*, int> entered;  // from the FEW_ENTRIES'th entry on
+
+    // True when s, entered at depth now, was entered before at depth or less.
+    bool entered_before(Series* s, int depth) {
+        if (++entries <= FEW_ENTRIES) return false;
+        auto [at, added] = entered.emplace(s, depth);
+        if (!added && at->second <= depth) return true;
+        at->second = depth;
+        return false;
+    }
+};
+
+struct BindWalk {
+    std::vector<Series*> active;  // the series are reachable from the start, so the collector sees them
+    SharedBlocks shared;
+};
+
+static void bind_walk(Series* s, uint32_t from, Context* ctx, bool all, BindWalk* walk) {
+    for (Series* seen : walk->active) {
         if (seen == s) return;  // a block that contains itself is bound once
     }
-    active->push_back(s);
+    if (walk->shared.entered_before(s, 0)) return;
+    walk->active.push_back(s);
     for (uint32_t i = from; i < s->length; i++) {
         Value& v = s->cells[i];
         if (v.type == TYPE_WORD || v.type == TYPE_SET_WORD || v.type == TYPE_GET_WORD) {
             if (all || ctx_find(ctx, v.word.sym) >= 0) v.word.binding = ctx;
         } else if (is_any_block(v.type)) {
-            bind_walk(v.series, 0, ctx, all, active);
+            bind_walk(v.series, 0, ctx, all, walk);
         }
     }
-    active->pop_back();
+    walk->active.pop_back();
 }
 
 void bind_block(Series* s, uint32_t from, Context* ctx, bool all) {
-    std::vector<Series*> active;  // the series are reachable from s, so the collector sees them
-    bind_walk(s, from, ctx, all, &active);
+    BindWalk walk;
+    bind_walk(s, from, ctx, all, &walk);
 }
 
 // Levels of nested blocks the search for a definition context looks into.
 static constexpr int FIRST_BINDING_DEPTH = 64;
 
+struct FirstBindingWalk {
+    Series* trail[FIRST_BINDING_DEPTH + 1];  // the blocks on the way down
+    SharedBlocks shared;
+};
+
 // The binding of the first bound word, searching depth first; null when there is none. A block
 // already on the way down (a block that holds itself) is not searched again: a block holding
 // itself twice would otherwise be searched 2^FIRST_BINDING_DEPTH times.
-static Context* first_binding(const Value& v, Series** trail, int depth) {
+static Context* first_binding(const Value& v, FirstBindingWalk* walk, int depth) {
     if (!is_any_block(v.type) || depth > FIRST_BINDING_DEPTH) return nullptr;
     Series* s = v.series;
     for (int i = 0; i < depth; i++) {
-        if (trail[i] == s) return nullptr;
+        if (walk->trail[i] == s) return nullptr;
     }
-    trail[depth] = s;
+    if (walk->shared.entered_before(s, depth)) return nullptr;
+    walk->trail[depth] = s;
     for (uint32_t i = v.index; i < s->length; i++) {
         const Value& e = s->cells[i];
         if (is_any_word(e.type) && e.word.binding) return e.word.binding;
         if (is_any_block(e.type)) {
             Value inner = e;
             inner.index = 0;
-            if (Context* c = first_binding(inner, trail, depth + 1)) return c;
+            if (Context* c = first_binding(inner, walk, depth + 1)) return c;
         }
     }
     return nullptr;
 }
 
 static Context* first_binding(const Value& v) {
-    Series* trail[FIRST_BINDING_DEPTH + 1];
-    return first_binding(v, trail, 0);
+    FirstBindingWalk walk;
+    return first_binding(v, &walk, 0);
 }
 
 // ---- making functions ----------------------------------------------------------------------
