@@ -8,6 +8,7 @@
 #include <alloca.h>
 
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -25,16 +26,17 @@
 // alone leaves a block shared by many others (`b: reduce [b b]` sixty times over) entered once
 // per path to it, 2^60 times, so a walk that has entered more blocks than even large data
 // holds also skips those it entered before from as high up or higher. Entering one again would
-// find and change nothing more. Walks of ordinary size never pay for the map.
+// find and change nothing more. Walks of ordinary size never make the map.
 struct SharedBlocks {
-    static constexpr uint32_t FEW_ENTRIES = 1 << 20;
+    static constexpr uint32_t ENTRIES_WITHOUT_MAP = 1 << 20;
     uint32_t entries = 0;
-    std::unordered_map<Series*, int> entered;  // from the FEW_ENTRIES'th entry on
+    std::unique_ptr<std::unordered_map<Series*, int>> entered;  // made at entry ENTRIES_WITHOUT_MAP + 1
 
     // True when s, entered at depth now, was entered before at depth or less.
     bool entered_before(Series* s, int depth) {
-        if (++entries <= FEW_ENTRIES) return false;
-        auto [at, added] = entered.emplace(s, depth);
+        if (++entries <= ENTRIES_WITHOUT_MAP) return false;
+        if (!entered) entered = std::make_unique<std::unordered_map<Series*, int>>();
+        auto [at, added] = entered->emplace(s, depth);
         if (!added && at->second <= depth) return true;
         at->second = depth;
         return false;
