@@ -17,13 +17,14 @@ static size_t storage_bytes(SeriesKind kind, uint64_t capacity) {
 // than a page fault at a time as the clearing reaches each page.
 static constexpr size_t POPULATED_STORAGE_BYTES = 64 * 1024;
 
-static void* allocate_storage(SeriesKind kind, uint32_t capacity) {
+// Storage for capacity elements, cleared unless the caller is about to write all of it.
+static void* allocate_storage(SeriesKind kind, uint32_t capacity, bool cleared = true) {
     size_t bytes = storage_bytes(kind, capacity);
     bool large = bytes >= POPULATED_STORAGE_BYTES;
     if (kind == KIND_VALUES && !large) return mem_alloc(bytes);  // cleared by the collector
     void* p = kind == KIND_VALUES ? mem_alloc_uncleared(bytes) : mem_alloc_bytes(bytes);
     if (large) mem_populate(p, bytes);
-    memset(p, 0, bytes);
+    if (cleared) memset(p, 0, bytes);
     return p;
 }
 
@@ -40,7 +41,8 @@ static bool storage_is_inline(Series* s) { return s->bytes == inline_storage(s);
 
 static_assert(sizeof(Series) % alignof(Value) == 0, "cells stored after the record stay aligned");
 
-Series* series_new(SeriesKind kind, uint32_t n) {
+// A series record with room for n elements; storage of its own is cleared when asked.
+static Series* make_series_record(SeriesKind kind, uint32_t n, bool cleared) {
     if (n < 1) n = 1;
     size_t bytes = storage_bytes(kind, n);
     Series* s;
@@ -49,11 +51,22 @@ Series* series_new(SeriesKind kind, uint32_t n) {
         s->bytes = inline_storage(s);
     } else {
         s = mem_new<Series>();
-        s->bytes = static_cast<uint8_t*>(allocate_storage(kind, n));
+        s->bytes = static_cast<uint8_t*>(allocate_storage(kind, n, cleared));
     }
     s->kind = kind;
     s->capacity = n;
     return s;
+}
+
+Series* series_new(SeriesKind kind, uint32_t n) { return make_series_record(kind, n, true); }
+
+Series* series_new_unfilled(SeriesKind kind, uint32_t n) { return make_series_record(kind, n, false); }
+
+void series_fill_done(Series* s, uint32_t n) {
+    size_t used = storage_bytes(s->kind, n);
+    memset(s->bytes + used, 0, storage_bytes(s->kind, s->capacity) - used);
+    s->length = n;
+    series_terminate(s);
 }
 
 // Storage from this size on grows into a block the collector does not clear, with the old

@@ -26,6 +26,13 @@ struct Series {
 
 // A new series with room for n elements (n below 1 becomes 1); text starts with its zero.
 Series* series_new(SeriesKind kind, uint32_t n);
+// A new series with room for n elements whose storage of its own is left as the allocator gave
+// it, for a reader about to fill it: clearing megabytes that a read then overwrites costs as
+// much as the read. series_fill_done(s, length) then clears the room the caller left
+// past the length (at most the capacity) and sets the length, so that storage past the length
+// reads as zero, as in every other series.
+Series* series_new_unfilled(SeriesKind kind, uint32_t n);
+void series_fill_done(Series* s, uint32_t n);
 // Makes room for n elements, doubling the capacity until it suffices.
 void series_ensure(Series* s, uint32_t n);
 // A byte series about to be shared with a string becomes a text series: it gains room for the

@@ -33,7 +33,7 @@ static Series* read_stream(FILE* f, int64_t limit, SeriesKind kind) {
     constexpr uint64_t most = UINT32_MAX / 2;
     uint64_t room = std::min<uint64_t>(target, static_cast<uint64_t>(expected) + 1);
     if (room > most) return nullptr;
-    Series* s = series_new(kind, static_cast<uint32_t>(room));
+    Series* s = series_new_unfilled(kind, static_cast<uint32_t>(room));
     uint64_t length = 0;
     while (length < target) {
         if (length == s->capacity) {
@@ -46,7 +46,7 @@ static Series* read_stream(FILE* f, int64_t limit, SeriesKind kind) {
         length += got;
         if (got < want) break;
     }
-    series_set_length(s, static_cast<uint32_t>(length));
+    series_fill_done(s, static_cast<uint32_t>(length));
     return s;
 }
 
