@@ -35,10 +35,10 @@ bool plain_series(TypeId t) {
 
 // The two commonest appends, done at the tail as insert would do them there: one value into a
 // block or paren, and a string's characters into a text series (not its own: growth would move
-// them). False leaves everything else to insert.
-bool append_directly(const Value& target, const Value& value, bool only) {
+// them). False leaves everything else to insert. The /only flag matters for a block value alone.
+bool append_directly(const Value& target, const Value& value, const Value& only) {
     Series* s = target.series;
-    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (only || value.type != TYPE_BLOCK)) {
+    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(only))) {
         series_check_growth(s, uint64_t(s->length) + 1, "insert");
         series_append_value(s, value);
         return true;
@@ -52,21 +52,27 @@ bool append_directly(const Value& target, const Value& value, bool only) {
     return false;
 }
 
-// append series value /only: head insert[/only] tail series :value.
-bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
-    ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (count < 3 || !shortcut_guard_holds<APPEND.words>(f, guard)) return false;
-    if (append_directly(args[0], args[1], is_true(args[2]))) {
-        *result = make_series(args[0].type, args[0].series, 0);
-        return true;
-    }
-    if (!plain_series(args[0].type)) return false;
+// append series value /only as the body does it: head insert[/only] tail series :value. Kept
+// apart from the direct appends, whose calls then need no room for insert's cells.
+[[gnu::noinline]] Value append_through_insert(ShortcutGuard* guard, Value* args) {
     Value target = shortcut_call(guard->callees[APPEND_TAIL], {args[0]});
     // insert's cells: series, value, /part and its range, /only, /dup and its count.
     Value insert_cells[8] = {target, args[1]};
     if (is_true(args[2])) insert_cells[4] = make_logic(true);
     Value inserted = call_native(guard->callees[APPEND_INSERT], insert_cells, 7);
-    *result = shortcut_call(guard->callees[APPEND_HEAD], {inserted});
+    return shortcut_call(guard->callees[APPEND_HEAD], {inserted});
+}
+
+// append series value /only.
+bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
+    ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
+    if (count < 3 || !shortcut_guard_holds<APPEND.words>(f, guard)) return false;
+    if (append_directly(args[0], args[1], args[2])) {
+        *result = make_series(args[0].type, args[0].series, 0);
+        return true;
+    }
+    if (!plain_series(args[0].type)) return false;
+    *result = append_through_insert(guard, args);
     return true;
 }
 

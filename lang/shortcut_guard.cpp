@@ -78,8 +78,8 @@ static ShortcutGuard* make_guard(const Function* f) {
     guard->word_count = static_cast<int>(words.size());
     guard->words = mem_new<GuardedWord>(words.size());
     std::copy(words.begin(), words.end(), guard->words);
-    guard->held = mem_new<Value>(held.size());
-    std::copy(held.begin(), held.end(), guard->held);
+    guard->held = mem_new<HeldValue>(held.size());
+    for (size_t i = 0; i < held.size(); i++) guard->held[i].value = held[i];
     guard->slots = mem_new<Value*>(words.size());
     return guard;
 }
@@ -89,7 +89,7 @@ bool shortcut_find_callees(ShortcutGuard* guard, std::initializer_list<ShortcutC
     for (const ShortcutCallee& w : wanted) {
         Function* fn = nullptr;
         for (int i = 0; i < guard->word_count; i++) {
-            if (strcmp(guard->words[i].name->text, w.name) == 0) fn = guard->held[i].func;
+            if (strcmp(guard->words[i].name->text, w.name) == 0) fn = guard->held[i].value.func;
         }
         if (!fn || fn->arg_count != w.args || fn->cell_count >= LIMIT_SHORTCUT_CELLS) return false;
         if (w.routine && (!fn->is_native || fn->routine != w.routine)) return false;

@@ -13,6 +13,10 @@
 #include "core/function.h"
 #include "core/series.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // One series of the body (the body itself or a block, paren or path inside it) as it was when
 // the shortcut was attached.
 struct GuardedSeries {
@@ -29,6 +33,12 @@ struct GuardedWord {
     Context* start;
 };
 
+// The value a guarded word held at start-up. Aligned (the collector's blocks are, to its 16-byte
+// granule) so that the guard reads the cell's first half in one aligned load.
+struct alignas(16) HeldValue {
+    Value value;
+};
+
 // Room for the cells of the functions shortcuts call: their arguments and refinements, and the
 // cell of none after them.
 constexpr int LIMIT_SHORTCUT_CELLS = 8;
@@ -43,7 +53,7 @@ struct ShortcutGuard {
     GuardedSeries* series;
     int word_count;
     GuardedWord* words;
-    Value* held;           // the value of each word at start-up
+    HeldValue* held;       // the value of each word at start-up
     Value** slots;         // where the words resolved at layout epoch slots_epoch
     uint64_t slots_epoch;  //   (0: not yet)
     Function* callees[8];  // functions a shortcut calls itself, in its own order
@@ -89,6 +99,28 @@ Value shortcut_call(Function* fn, std::initializer_list<Value> first);
 // A frame's end of a call: a return pending from the body is the call's result.
 void shortcut_take_return(Value* result);
 
+// Whether each guarded word's slot holds what it held at start-up: the first halves of the
+// cells, the type and the function record, are compared whole (so bytes no reader looks at may
+// differ, which only sends the call down the script path), all words at once and with one
+// branch for all.
+template <int WORDS>
+[[gnu::always_inline]] inline bool shortcut_words_hold(const ShortcutGuard* guard) {
+#ifdef __SSE2__
+    __m128i same = _mm_set1_epi8(-1);
+    for (int i = 0; i < WORDS; i++) {
+        __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guard->slots[i]));
+        __m128i then = _mm_load_si128(reinterpret_cast<const __m128i*>(&guard->held[i].value));
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(now, then));
+    }
+    return _mm_movemask_epi8(same) == 0xffff;
+#else
+    for (int i = 0; i < WORDS; i++) {
+        if (memcmp(guard->slots[i], &guard->held[i].value, 16) != 0) return false;
+    }
+    return true;
+#endif
+}
+
 // Until the body is handed out (run, or given to script code by reflection), nothing but the
 // function holds its series, so they are as recorded. After that the cells are compared byte
 // for byte: a cell stored again with an equal value may differ in bytes no reader looks at,
@@ -106,20 +138,17 @@ template <int WORDS>
             }
         }
     }
-    // Words the frame does not hold resolve from its parent: the frame's names are fixed
-    // while its size is (calls cut it back to this size when they return).
-    // Which slots the words name changes only with the context layout epoch.
-    if (f->frame->count != guard->frame_count) return false;
+    // Which slots the words name changes only with the context layout epoch. Words the frame
+    // does not hold resolve from its parent: the frame's names are fixed while its size is
+    // (calls cut it back to this size when they return), and its size too changes only with
+    // the epoch.
     if (guard->slots_epoch != ctx_layout_epoch) {
+        if (f->frame->count != guard->frame_count) return false;
         for (int i = 0; i < WORDS; i++) {
             guard->slots[i] = ctx_resolve(guard->words[i].start, guard->words[i].name);
             if (!guard->slots[i]) return false;
         }
         guard->slots_epoch = ctx_layout_epoch;
     }
-    for (int i = 0; i < WORDS; i++) {
-        const Value* slot = guard->slots[i];
-        if (slot->type != guard->held[i].type || slot->func != guard->held[i].func) return false;
-    }
-    return true;
+    return shortcut_words_hold<WORDS>(guard);
 }
