@@ -68,10 +68,12 @@ inline void series_copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
         memcpy(to, from, n);
     }
 }
+void series_append_bytes_growing(Series* s, const void* bytes, uint32_t n);
 // Appends n bytes from outside s's own storage (growth would move them). Inline: appending a
-// few bytes to a series with room is the commonest case of all, and costs no call.
-inline void series_append_bytes(Series* s, const void* bytes, uint32_t n) {
-    if (n > s->capacity - s->length) series_ensure(s, s->length + n);
+// few bytes to a series with room is the commonest case of all, and costs no call. Growth goes
+// out of line, so that the common case keeps nothing across a call.
+[[gnu::always_inline]] inline void series_append_bytes(Series* s, const void* bytes, uint32_t n) {
+    if (n > s->capacity - s->length) return series_append_bytes_growing(s, bytes, n);
     series_copy_bytes(s->bytes + s->length, static_cast<const uint8_t*>(bytes), n);
     s->length += n;
     series_terminate(s);

@@ -116,6 +116,30 @@ void shortcut_take_return(Value* result) {
     g.exit_value = make_none();
 }
 
+bool shortcut_guard_recheck(const Function* f, ShortcutGuard* guard) {
+    if (f->body_handed_out) {
+        for (int i = 0; i < guard->series_count; i++) {
+            const GuardedSeries& b = guard->series[i];
+            if (b.series->length != b.length || memcmp(b.series->cells, b.cells, sizeof(Value) * b.length) != 0) {
+                return false;
+            }
+        }
+    }
+    // Which slots the words name changes only with the context layout epoch. Words the frame
+    // does not hold resolve from its parent: the frame's names are fixed while its size is
+    // (calls cut it back to this size when they return), and its size too changes only with
+    // the epoch.
+    if (guard->slots_epoch != ctx_layout_epoch) {
+        if (f->frame->count != guard->frame_count) return false;
+        for (int i = 0; i < guard->word_count; i++) {
+            guard->slots[i] = ctx_resolve(guard->words[i].start, guard->words[i].name);
+            if (!guard->slots[i]) return false;
+        }
+        guard->slots_epoch = ctx_layout_epoch;
+    }
+    return true;
+}
+
 ShortcutGuard* shortcut_guard_for(const ShortcutTarget& target, Function** out) {
     Value* slot = ctx_resolve(g.global, intern(target.name));
     if (!slot || slot->type != TYPE_FUNCTION) return nullptr;

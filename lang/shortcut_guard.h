@@ -125,30 +125,29 @@ template <int WORDS>
 // function holds its series, so they are as recorded. After that the cells are compared byte
 // for byte: a cell stored again with an equal value may differ in bytes no reader looks at,
 // which only sends the call down the script path. The guarded words must hold the functions
-// they held. Written out in each shortcut for its fixed number of words (the loop unrolled): it
-// is most of what a short call of one costs.
+// they held, in the slots they resolved to at the current layout epoch. Those comparisons of
+// the body and the finding of the slots take calls, so they are out of line, in
+// shortcut_guard_recheck; a short call of a shortcut (whose guard is most of what it costs)
+// needs neither.
+enum GuardState { GUARD_FAILS, GUARD_HOLDS, GUARD_TO_RECHECK };
+
+// The checks that take no call, written out in each shortcut for its fixed number of words
+// (the loop unrolled).
+template <int WORDS>
+[[gnu::always_inline]] inline GuardState shortcut_guard_state(const Function* f, const ShortcutGuard* guard) {
+    if (f->body.series != guard->body.series || f->body.index != guard->body.index) return GUARD_FAILS;
+    if (f->body_handed_out || guard->slots_epoch != ctx_layout_epoch) return GUARD_TO_RECHECK;
+    return shortcut_words_hold<WORDS>(guard) ? GUARD_HOLDS : GUARD_FAILS;
+}
+
+// After GUARD_TO_RECHECK: the body of a function that handed it out compared with the record,
+// and the words' slots found again when the layout epoch moved. False when either fails.
+bool shortcut_guard_recheck(const Function* f, ShortcutGuard* guard);
+
+// Whether the guard holds, with the rechecks when they are due.
 template <int WORDS>
 [[gnu::always_inline]] inline bool shortcut_guard_holds(const Function* f, ShortcutGuard* guard) {
-    if (f->body.series != guard->body.series || f->body.index != guard->body.index) return false;
-    if (f->body_handed_out) {
-        for (int i = 0; i < guard->series_count; i++) {
-            const GuardedSeries& b = guard->series[i];
-            if (b.series->length != b.length || memcmp(b.series->cells, b.cells, sizeof(Value) * b.length) != 0) {
-                return false;
-            }
-        }
-    }
-    // Which slots the words name changes only with the context layout epoch. Words the frame
-    // does not hold resolve from its parent: the frame's names are fixed while its size is
-    // (calls cut it back to this size when they return), and its size too changes only with
-    // the epoch.
-    if (guard->slots_epoch != ctx_layout_epoch) {
-        if (f->frame->count != guard->frame_count) return false;
-        for (int i = 0; i < WORDS; i++) {
-            guard->slots[i] = ctx_resolve(guard->words[i].start, guard->words[i].name);
-            if (!guard->slots[i]) return false;
-        }
-        guard->slots_epoch = ctx_layout_epoch;
-    }
-    return shortcut_words_hold<WORDS>(guard);
+    GuardState state = shortcut_guard_state<WORDS>(f, guard);
+    if (state == GUARD_TO_RECHECK) return shortcut_guard_recheck(f, guard) && shortcut_words_hold<WORDS>(guard);
+    return state == GUARD_HOLDS;
 }
