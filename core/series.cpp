@@ -134,6 +134,11 @@ void series_become_text(Series* s) {
     s->kind = KIND_TEXT;
 }
 
+void series_append_bytes_growing(Series* s, const void* bytes, uint32_t n) {
+    series_ensure(s, s->length + n);
+    series_append_bytes(s, bytes, n);
+}
+
 void series_append_byte(Series* s, uint8_t b) {
     series_ensure(s, s->length + 1);
     s->bytes[s->length++] = b;

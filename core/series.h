@@ -49,11 +49,39 @@ void series_append_byte(Series* s, uint8_t b);
 inline void series_terminate(Series* s) {
     if (s->kind == KIND_TEXT) s->bytes[s->length] = 0;
 }
+// Copies n bytes between storage that does not overlap. Up to 16 bytes are copied as two
+// loads and two stores of a width that fits, overlapping in the middle: for the few bytes of
+// a typical append, a call of memcpy costs several times the copy.
+template <typename Word>
+[[gnu::always_inline]] inline void series_copy_two_words(uint8_t* to, const uint8_t* from, uint32_t n) {
+    Word first, last;
+    memcpy(&first, from, sizeof(Word));
+    memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+    memcpy(to, &first, sizeof(Word));
+    memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+}
+inline void series_copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (n < 4) {
+        if (n >= 2) {
+            series_copy_two_words<uint16_t>(to, from, n);
+        } else if (n == 1) {
+            to[0] = from[0];
+        }
+    } else if (n <= 8) {
+        series_copy_two_words<uint32_t>(to, from, n);
+    } else if (n <= 16) {
+        series_copy_two_words<uint64_t>(to, from, n);
+    } else {
+        memcpy(to, from, n);
+    }
+}
+void series_append_bytes_growing(Series* s, const void* bytes, uint32_t n);
 // Appends n bytes from outside s's own storage (growth would move them). Inline: appending a
-// few bytes to a series with room is the commonest case of all, and costs no call.
-inline void series_append_bytes(Series* s, const void* bytes, uint32_t n) {
-    if (n > s->capacity - s->length) series_ensure(s, s->length + n);
-    memcpy(s->bytes + s->length, bytes, n);
+// few bytes to a series with room is the commonest case of all, and costs no call. Growth goes
+// out of line, so that the common case keeps nothing across a call.
+[[gnu::always_inline]] inline void series_append_bytes(Series* s, const void* bytes, uint32_t n) {
+    if (n > s->capacity - s->length) return series_append_bytes_growing(s, bytes, n);
+    series_copy_bytes(s->bytes + s->length, static_cast<const uint8_t*>(bytes), n);
     s->length += n;
     series_terminate(s);
 }

@@ -35,15 +35,20 @@ bool plain_series(TypeId t) {
 
 // The two commonest appends, done at the tail as insert would do them there: one value into a
 // block or paren, and a string's characters into a text series (not its own: growth would move
-// them). False leaves everything else to insert.
-bool append_directly(const Value& target, const Value& value, bool only) {
+// them). The result, the target at its head, is written first, so that the calls that can
+// follow (growth) end the work and nothing waits across them. False leaves everything else to
+// insert. The /only flag matters for a block value alone.
+[[gnu::always_inline]] inline bool append_directly(Value* result, const Value& target, const Value& value,
+                                                   const Value& only) {
     Series* s = target.series;
-    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (only || value.type != TYPE_BLOCK)) {
+    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(only))) {
+        *result = make_series(target.type, s, 0);
         series_check_growth(s, uint64_t(s->length) + 1, "insert");
         series_append_value(s, value);
         return true;
     }
     if (is_any_string(target.type) && value.type == TYPE_STRING && value.series != s) {
+        *result = make_series(target.type, s, 0);
         uint32_t n = series_remaining(value);
         series_check_growth(s, uint64_t(s->length) + n, "insert");
         series_append_bytes(s, value.series->bytes + std::min(value.index, value.series->length), n);
@@ -52,15 +57,9 @@ bool append_directly(const Value& target, const Value& value, bool only) {
     return false;
 }
 
-// append series value /only: head insert[/only] tail series :value.
-bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
-    ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (count < 3 || !shortcut_guard_holds<APPEND.words>(f, guard)) return false;
-    if (append_directly(args[0], args[1], is_true(args[2]))) {
-        *result = make_series(args[0].type, args[0].series, 0);
-        return true;
-    }
-    if (!plain_series(args[0].type)) return false;
+// append series value /only as the body does it: head insert[/only] tail series :value. Kept
+// apart from the direct appends, whose calls then need no room for insert's cells.
+[[gnu::noinline]] bool append_through_insert(ShortcutGuard* guard, Value* result, Value* args) {
     Value target = shortcut_call(guard->callees[APPEND_TAIL], {args[0]});
     // insert's cells: series, value, /part and its range, /only, /dup and its count.
     Value insert_cells[8] = {target, args[1]};
@@ -68,6 +67,33 @@ bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
     Value inserted = call_native(guard->callees[APPEND_INSERT], insert_cells, 7);
     *result = shortcut_call(guard->callees[APPEND_HEAD], {inserted});
     return true;
+}
+
+// append series value /only, once the guard holds.
+[[gnu::always_inline]] inline bool append_guarded(ShortcutGuard* guard, Value* result, Value* args) {
+    if (append_directly(result, args[0], args[1], args[2])) return true;
+    if (!plain_series(args[0].type)) return false;
+    return append_through_insert(guard, result, args);
+}
+
+// append when its guard has rechecks due: apart from the common call, which then makes no call
+// before the append itself.
+[[gnu::noinline]] bool append_rechecked(const Function* f, Value* result, Value* args) {
+    ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
+    if (!shortcut_guard_recheck(f, guard) || !shortcut_words_hold<APPEND.words>(guard)) return false;
+    return append_guarded(guard, result, args);
+}
+
+// append series value /only.
+bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
+    ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
+    if (count < 3) return false;
+    switch (shortcut_guard_state<APPEND.words>(f, guard)) {
+        case GUARD_FAILS: return false;
+        case GUARD_TO_RECHECK: return append_rechecked(f, result, args);
+        case GUARD_HOLDS: break;
+    }
+    return append_guarded(guard, result, args);
 }
 
 void attach_append() {

@@ -78,8 +78,8 @@ static ShortcutGuard* make_guard(const Function* f) {
     guard->word_count = static_cast<int>(words.size());
     guard->words = mem_new<GuardedWord>(words.size());
     std::copy(words.begin(), words.end(), guard->words);
-    guard->held = mem_new<Value>(held.size());
-    std::copy(held.begin(), held.end(), guard->held);
+    guard->held = mem_new<HeldValue>(held.size());
+    for (size_t i = 0; i < held.size(); i++) guard->held[i].value = held[i];
     guard->slots = mem_new<Value*>(words.size());
     return guard;
 }
@@ -89,7 +89,7 @@ bool shortcut_find_callees(ShortcutGuard* guard, std::initializer_list<ShortcutC
     for (const ShortcutCallee& w : wanted) {
         Function* fn = nullptr;
         for (int i = 0; i < guard->word_count; i++) {
-            if (strcmp(guard->words[i].name->text, w.name) == 0) fn = guard->held[i].func;
+            if (strcmp(guard->words[i].name->text, w.name) == 0) fn = guard->held[i].value.func;
         }
         if (!fn || fn->arg_count != w.args || fn->cell_count >= LIMIT_SHORTCUT_CELLS) return false;
         if (w.routine && (!fn->is_native || fn->routine != w.routine)) return false;
@@ -114,6 +114,30 @@ void shortcut_take_return(Value* result) {
     g.pending_exit = EXIT_NONE;
     *result = g.exit_value;
     g.exit_value = make_none();
+}
+
+bool shortcut_guard_recheck(const Function* f, ShortcutGuard* guard) {
+    if (f->body_handed_out) {
+        for (int i = 0; i < guard->series_count; i++) {
+            const GuardedSeries& b = guard->series[i];
+            if (b.series->length != b.length || memcmp(b.series->cells, b.cells, sizeof(Value) * b.length) != 0) {
+                return false;
+            }
+        }
+    }
+    // Which slots the words name changes only with the context layout epoch. Words the frame
+    // does not hold resolve from its parent: the frame's names are fixed while its size is
+    // (calls cut it back to this size when they return), and its size too changes only with
+    // the epoch.
+    if (guard->slots_epoch != ctx_layout_epoch) {
+        if (f->frame->count != guard->frame_count) return false;
+        for (int i = 0; i < guard->word_count; i++) {
+            guard->slots[i] = ctx_resolve(guard->words[i].start, guard->words[i].name);
+            if (!guard->slots[i]) return false;
+        }
+        guard->slots_epoch = ctx_layout_epoch;
+    }
+    return true;
 }
 
 ShortcutGuard* shortcut_guard_for(const ShortcutTarget& target, Function** out) {

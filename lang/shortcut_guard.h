@@ -13,6 +13,10 @@
 #include "core/function.h"
 #include "core/series.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // One series of the body (the body itself or a block, paren or path inside it) as it was when
 // the shortcut was attached.
 struct GuardedSeries {
@@ -29,6 +33,12 @@ struct GuardedWord {
     Context* start;
 };
 
+// The value a guarded word held at start-up. Aligned (the collector's blocks are, to its 16-byte
+// granule) so that the guard reads the cell's first half in one aligned load.
+struct alignas(16) HeldValue {
+    Value value;
+};
+
 // Room for the cells of the functions shortcuts call: their arguments and refinements, and the
 // cell of none after them.
 constexpr int LIMIT_SHORTCUT_CELLS = 8;
@@ -43,7 +53,7 @@ struct ShortcutGuard {
     GuardedSeries* series;
     int word_count;
     GuardedWord* words;
-    Value* held;           // the value of each word at start-up
+    HeldValue* held;       // the value of each word at start-up
     Value** slots;         // where the words resolved at layout epoch slots_epoch
     uint64_t slots_epoch;  //   (0: not yet)
     Function* callees[8];  // functions a shortcut calls itself, in its own order
@@ -89,37 +99,55 @@ Value shortcut_call(Function* fn, std::initializer_list<Value> first);
 // A frame's end of a call: a return pending from the body is the call's result.
 void shortcut_take_return(Value* result);
 
+// Whether each guarded word's slot holds what it held at start-up: the first halves of the
+// cells, the type and the function record, are compared whole (so bytes no reader looks at may
+// differ, which only sends the call down the script path), all words at once and with one
+// branch for all.
+template <int WORDS>
+[[gnu::always_inline]] inline bool shortcut_words_hold(const ShortcutGuard* guard) {
+#ifdef __SSE2__
+    __m128i same = _mm_set1_epi8(-1);
+    for (int i = 0; i < WORDS; i++) {
+        __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guard->slots[i]));
+        __m128i then = _mm_load_si128(reinterpret_cast<const __m128i*>(&guard->held[i].value));
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(now, then));
+    }
+    return _mm_movemask_epi8(same) == 0xffff;
+#else
+    for (int i = 0; i < WORDS; i++) {
+        if (memcmp(guard->slots[i], &guard->held[i].value, 16) != 0) return false;
+    }
+    return true;
+#endif
+}
+
 // Until the body is handed out (run, or given to script code by reflection), nothing but the
 // function holds its series, so they are as recorded. After that the cells are compared byte
 // for byte: a cell stored again with an equal value may differ in bytes no reader looks at,
 // which only sends the call down the script path. The guarded words must hold the functions
-// they held. Written out in each shortcut for its fixed number of words (the loop unrolled): it
-// is most of what a short call of one costs.
+// they held, in the slots they resolved to at the current layout epoch. Those comparisons of
+// the body and the finding of the slots take calls, so they are out of line, in
+// shortcut_guard_recheck; a short call of a shortcut (whose guard is most of what it costs)
+// needs neither.
+enum GuardState { GUARD_FAILS, GUARD_HOLDS, GUARD_TO_RECHECK };
+
+// The checks that take no call, written out in each shortcut for its fixed number of words
+// (the loop unrolled).
+template <int WORDS>
+[[gnu::always_inline]] inline GuardState shortcut_guard_state(const Function* f, const ShortcutGuard* guard) {
+    if (f->body.series != guard->body.series || f->body.index != guard->body.index) return GUARD_FAILS;
+    if (f->body_handed_out || guard->slots_epoch != ctx_layout_epoch) return GUARD_TO_RECHECK;
+    return shortcut_words_hold<WORDS>(guard) ? GUARD_HOLDS : GUARD_FAILS;
+}
+
+// After GUARD_TO_RECHECK: the body of a function that handed it out compared with the record,
+// and the words' slots found again when the layout epoch moved. False when either fails.
+bool shortcut_guard_recheck(const Function* f, ShortcutGuard* guard);
+
+// Whether the guard holds, with the rechecks when they are due.
 template <int WORDS>
 [[gnu::always_inline]] inline bool shortcut_guard_holds(const Function* f, ShortcutGuard* guard) {
-    if (f->body.series != guard->body.series || f->body.index != guard->body.index) return false;
-    if (f->body_handed_out) {
-        for (int i = 0; i < guard->series_count; i++) {
-            const GuardedSeries& b = guard->series[i];
-            if (b.series->length != b.length || memcmp(b.series->cells, b.cells, sizeof(Value) * b.length) != 0) {
-                return false;
-            }
-        }
-    }
-    // Words the frame does not hold resolve from its parent: the frame's names are fixed
-    // while its size is (calls cut it back to this size when they return).
-    // Which slots the words name changes only with the context layout epoch.
-    if (f->frame->count != guard->frame_count) return false;
-    if (guard->slots_epoch != ctx_layout_epoch) {
-        for (int i = 0; i < WORDS; i++) {
-            guard->slots[i] = ctx_resolve(guard->words[i].start, guard->words[i].name);
-            if (!guard->slots[i]) return false;
-        }
-        guard->slots_epoch = ctx_layout_epoch;
-    }
-    for (int i = 0; i < WORDS; i++) {
-        const Value* slot = guard->slots[i];
-        if (slot->type != guard->held[i].type || slot->func != guard->held[i].func) return false;
-    }
-    return true;
+    GuardState state = shortcut_guard_state<WORDS>(f, guard);
+    if (state == GUARD_TO_RECHECK) return shortcut_guard_recheck(f, guard) && shortcut_words_hold<WORDS>(guard);
+    return state == GUARD_HOLDS;
 }

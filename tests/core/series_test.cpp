@@ -108,3 +108,20 @@ TEST(Series, InsertSpanMovesTail) {
     int64_t want[] = {0, 10, 11, 1, 2};
     for (int i = 0; i < 5; i++) EXPECT_EQ(s->cells[i].integer, want[i]);
 }
+
+// Appends of up to 16 bytes copy two words of a width by length, overlapping in the middle:
+// every length across the width boundaries must land exactly, after what was there, and keep
+// text terminated.
+TEST(Series, AppendBytesOfEveryShortLength) {
+    memory_init();
+    const char source[] = "0123456789abcdefghijklmnopqrstu";
+    for (uint32_t n = 0; n <= 20; n++) {
+        Series* s = series_new(KIND_TEXT, 4);
+        series_append_text(s, "<");
+        series_append_bytes(s, source, n);
+        char want[32] = "<";
+        memcpy(want + 1, source, n);
+        ASSERT_EQ(s->length, n + 1) << n;
+        EXPECT_STREQ(series_text(s), want) << n;
+    }
+}
