@@ -120,16 +120,16 @@ void set_rule_word(ParseState* st, const Value& word, const Value& v) {
 [[gnu::always_inline]] inline const Value* item_literal(const Series* rules, uint32_t k) {
     if (k >= rules->length) return nullptr;
     const Value& r = rules->cells[k];
+    if (r.type == TYPE_WORD) {  // the commonest literal item, tested first
+        if (keyword_of(r) != NOT_A_KEYWORD) return nullptr;
+        const Value* target = rule_word_target(r);
+        return target->type != TYPE_BLOCK ? target : nullptr;
+    }
     switch (r.type) {
         case TYPE_INTEGER:
         case TYPE_BLOCK:
         case TYPE_SET_WORD:
         case TYPE_PAREN: return nullptr;
-        case TYPE_WORD: {
-            if (keyword_of(r) != NOT_A_KEYWORD) return nullptr;
-            const Value* target = rule_word_target(r);
-            return target->type != TYPE_BLOCK ? target : nullptr;
-        }
         default: return &r;
     }
 }
