@@ -120,16 +120,16 @@ void set_rule_word(ParseState* st, const Value& word, const Value& v) {
 [[gnu::always_inline]] inline const Value* item_literal(const Series* rules, uint32_t k) {
     if (k >= rules->length) return nullptr;
     const Value& r = rules->cells[k];
+    if (r.type == TYPE_WORD) {  // the commonest literal item, tested first
+        if (keyword_of(r) != NOT_A_KEYWORD) return nullptr;
+        const Value* target = rule_word_target(r);
+        return target->type != TYPE_BLOCK ? target : nullptr;
+    }
     switch (r.type) {
         case TYPE_INTEGER:
         case TYPE_BLOCK:
         case TYPE_SET_WORD:
         case TYPE_PAREN: return nullptr;
-        case TYPE_WORD: {
-            if (keyword_of(r) != NOT_A_KEYWORD) return nullptr;
-            const Value* target = rule_word_target(r);
-            return target->type != TYPE_BLOCK ? target : nullptr;
-        }
         default: return &r;
     }
 }
@@ -197,7 +197,8 @@ bool is_parsable_element(TypeId t) {
 // ---- the engine -------------------------------------------------------------------------------
 
 static bool parse_rules(ParseState* st, const Series* rules);
-static bool match_block(ParseState* st, const Series* rules);
+static bool match_in_frame(ParseState* st, RulesFrame* frame);
+static bool run_item(ParseState* st, const Series* rules, uint32_t* rpos);
 static bool parse_item(ParseState* st, const Series* rules, uint32_t* rpos);
 
 // A count N: the item after it must match N times in a row; N below 1 matches nothing.
@@ -255,37 +256,44 @@ static const Series* item_rule_block(const Value& r) {
 }
 
 // some, any and opt over an item that is not a literal. Each repetition reads the item afresh,
-// as a paren of the last one may have changed it. A rule block is matched within this loop,
-// without a call per repetition; anything else runs through parse_item.
+// as a paren of the last one may have changed it. A rule block is matched within this loop, in
+// a frame the repetitions share, without a call per repetition; anything else runs through
+// run_item. Every repetition is one item deeper than the keyword and runs from this machine
+// frame, so the depth limit and the machine stack are checked once for all of them.
 static bool repeat_item(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
     uint32_t item = *rpos;
-    int64_t count = 0;
+    bool matched_once = false;
     int64_t last = st->pos;
     uint32_t after = item;
+    begin_item(st);
+    // The input is the same at every repetition, as into puts back the input it entered.
+    RulesFrame frame{nullptr, st->input.series, st->input.index, 0, 0, st->frames};
     for (;;) {
-        *rpos = item;
         parse_skip_space(st);
         const Series* sub = item < rules->length ? item_rule_block(rules->cells[item]) : nullptr;
+        uint32_t next = item + 1;
         bool matched;
         if (sub) {
-            *rpos = item + 1;
-            begin_item(st);
-            matched = match_block(st, sub);
-            st->depth--;
+            frame.rules = sub;
+            frame.pos = st->pos;
+            frame.effects = st->effects;
+            matched = match_in_frame(st, &frame);
         } else {
-            matched = parse_item(st, rules, rpos);
+            next = item;
+            matched = run_item(st, rules, &next);
         }
         if (!matched) {
             st->pos = last;
             break;
         }
-        count++;
-        after = *rpos;
+        matched_once = true;
+        after = next;
         if (kw == KW_OPT || st->pos == last) break;
         last = st->pos;
     }
-    *rpos = count > 0 ? after : skip_rule_item(rules, item);
-    return kw != KW_SOME || count > 0;
+    st->depth--;
+    *rpos = matched_once ? after : skip_rule_item(rules, item);
+    return kw != KW_SOME || matched_once;
 }
 
 // some, any and opt: greedy repetition that never gives back, and stops at the first
@@ -535,18 +543,22 @@ static void refuse_repetition(const RulesFrame& frame) {
     }
 }
 
-// A rule block matched at the input position now, in a frame of its own. Written out wherever it
-// is used: parse_rules is its out-of-line copy, and repetitions of a block run it in their loop.
-[[gnu::always_inline]] inline static bool match_block(ParseState* st, const Series* rules) {
-    RulesFrame frame{rules, st->input.series, st->input.index, st->pos, st->effects, st->frames};
-    refuse_repetition(frame);
-    st->frames = &frame;
-    bool matched = match_alternatives(st, rules);
-    st->frames = frame.outer;
+// A rule block matched in a frame the caller has filled in with the block and the input, the
+// position and the effects now. Written out wherever it is used: in parse_rules, and in the
+// loop that repeats a block.
+[[gnu::always_inline]] inline static bool match_in_frame(ParseState* st, RulesFrame* frame) {
+    refuse_repetition(*frame);
+    st->frames = frame;
+    bool matched = match_alternatives(st, frame->rules);
+    st->frames = frame->outer;
     return matched;
 }
 
-static bool parse_rules(ParseState* st, const Series* rules) { return match_block(st, rules); }
+// A rule block matched at the input position now, in a frame of its own.
+static bool parse_rules(ParseState* st, const Series* rules) {
+    RulesFrame frame{rules, st->input.series, st->input.index, st->pos, st->effects, st->frames};
+    return match_in_frame(st, &frame);
+}
 
 // ---- the native -------------------------------------------------------------------------------
 

@@ -116,12 +116,16 @@ inline int64_t parse_run_of_chars(ParseState* st, bool once, Matches matches) {
 // it matched. The position ends after the last match, or stays where it was when none did.
 // Nothing runs between repetitions that could change the literal or the input, so text is
 // matched in one loop rather than one literal match at a time. The commonest such run, a
-// bitset over text with /all, is read right here.
+// bitset over text with /all, is read right here. Its first character is tested before the
+// loop is set up: most runs tried by the alternatives of a grammar end before they start.
 inline int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
     if (!st->chars || !(st->flags & PARSE_NO_SKIP) || v.type != TYPE_BITSET || v.series->length < BITSET_BYTES)
         return parse_match_other_repeated(st, v, once);
     const uint8_t* bits = v.series->bytes;
-    return parse_run_of_chars(st, once, [bits](const uint8_t* at) { return parse_bit_of(bits, *at); });
+    if (st->pos >= parse_tail(st) || !parse_bit_of(bits, st->input.series->bytes[st->input.index + st->pos])) return 0;
+    st->pos++;
+    if (once) return 1;
+    return 1 + parse_run_of_chars(st, false, [bits](const uint8_t* at) { return parse_bit_of(bits, *at); });
 }
 
 // The first position at or after `from` where the literal matches in string or binary input,
