@@ -224,10 +224,21 @@ static bool parse_count(ParseState* st, const Series* rules, uint32_t* rpos, int
     return true;
 }
 
-// some, any or opt over a literal, matched directly: nothing runs between repetitions that
-// could change what a rule word stands for.
-static bool repeat_literal(ParseState* st, const Value& literal, Keyword kw) {
+// Whether the literal at rules[item] is known to fail at the input position (see RunStop).
+static bool run_stopped_here(const ParseState* st, const Series* rules, uint32_t item) {
+    const RunStop& stop = st->run_stop;
+    return stop.pos == st->pos && stop.rules == rules && stop.item == item && stop.effects == st->effects;
+}
+
+// some, any or opt over the literal at rules[item], matched directly: nothing runs between
+// repetitions that could change what a rule word stands for. The caller has tested
+// run_stopped_here. Written out where it is used, as it lies on the path of every repeated
+// literal of a sequence.
+[[gnu::always_inline]] inline static bool repeat_literal(ParseState* st, const Series* rules, uint32_t item,
+                                                        const Value& literal, Keyword kw) {
     int64_t count = parse_match_repeated(st, literal, kw == KW_OPT);
+    if (kw != KW_OPT && (literal.type == TYPE_BITSET || literal.type == TYPE_CHAR))
+        st->run_stop = RunStop{rules, item, st->pos, st->effects};
     return kw != KW_SOME || count > 0;
 }
 
@@ -300,10 +311,14 @@ static bool repeat_item(ParseState* st, const Series* rules, uint32_t* rpos, Key
 // repetition that consumes nothing.
 static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
     uint32_t item = *rpos;
-    if (const Value* literal = item_literal(rules, item)) {
-        // A literal is one cell, so the rules resume just after it whether it matched or not.
+    // A literal is one cell, so the rules resume just after it whether it matched or not.
+    if (run_stopped_here(st, rules, item)) {
         *rpos = item + 1;
-        return repeat_literal(st, *literal, kw);
+        return kw != KW_SOME;
+    }
+    if (const Value* literal = item_literal(rules, item)) {
+        *rpos = item + 1;
+        return repeat_literal(st, rules, item, *literal, kw);
     }
     return repeat_item(st, rules, rpos, kw);
 }
@@ -383,8 +398,10 @@ static bool parse_into(ParseState* st, const Series* rules, uint32_t* rpos) {
     st->chars = element.type == TYPE_STRING || element.type == TYPE_BINARY;
     st->skip_space = st->chars && !(st->flags & PARSE_NO_SKIP);
     st->pos = 0;
+    st->run_stop.rules = nullptr;  // its positions were in the outer input
     bool matched = parse_rules(st, sub.series) && st->pos == parse_tail(st);
     st->input = outer;
+    st->run_stop.rules = nullptr;  // its positions were in the element
     st->chars = false;  // into runs on block and paren input only
     st->skip_space = false;
     st->pos = matched ? outer_pos + 1 : outer_pos;
@@ -467,9 +484,13 @@ static void check_parse_depth(const ParseState* st) {
     Keyword kw = keyword_of(r);
     if (kw == KW_SOME || kw == KW_ANY || kw == KW_OPT) {
         check_parse_depth(st);
+        if (run_stopped_here(st, rules, at + 1)) {
+            *rpos = at + 2;
+            return kw != KW_SOME;
+        }
         if (const Value* literal = item_literal(rules, at + 1)) {
             *rpos = at + 2;
-            return repeat_literal(st, *literal, kw);
+            return repeat_literal(st, rules, at + 1, *literal, kw);
         }
         st->depth++;
         check_stack();

@@ -24,6 +24,19 @@ struct RulesFrame {
     const RulesFrame* outer;  // the frame this one runs inside, or null
 };
 
+// Where the last run of some or any over a bitset or char literal stopped: the rule block and
+// cell of the literal, and the input position and effects count at the stop. Such a literal
+// consumes one element per match, so the run stopped because it failed there; until an effect
+// or a change of input, the same literal cell tried there fails again. A repeated block whose
+// first alternative is the run it has just ended (any [some digits | ...]) learns so without
+// reading its rule cells. rules is null when no run is remembered.
+struct RunStop {
+    const Series* rules;
+    uint32_t item;
+    int64_t pos;
+    uint64_t effects;
+};
+
 struct ParseState {
     Value input;         // string, binary, block, or a paren entered through into; kept whole
     bool chars;          // character matching (string, binary) rather than value matching
@@ -35,6 +48,7 @@ struct ParseState {
     uint64_t effects;    // parens run and words set so far: tells a repetition that changed
                          //   nothing from one that may behave differently next time
     const RulesFrame* frames;  // the innermost rule block being matched
+    RunStop run_stop;    // the last run of a one-element literal; cleared when input changes
 };
 
 // Elements from the input's index to the end of its series as it is now. Parens may shrink or
