@@ -58,6 +58,17 @@ inline int64_t parse_tail(const ParseState* st) {
     return t < 0 ? 0 : t;
 }
 
+// Whether the input position is before the tail: parse_tail(st) > st->pos, as positions are
+// never negative, without the clamp of an index past the end.
+inline bool parse_before_tail(const ParseState* st) {
+    return st->input.index + st->pos < static_cast<int64_t>(st->input.series->length);
+}
+
+// The byte at the input position of text or binary input, which is before the tail.
+inline uint8_t parse_byte_here(const ParseState* st) {
+    return st->input.series->bytes[st->input.index + st->pos];
+}
+
 // Advances over tab, line feed, carriage return and space in string and binary input, unless
 // whitespace skipping is off. It runs before every rule item, so the test whether there is
 // anything to skip is made inline.
@@ -94,14 +105,18 @@ bool parse_match_other_value(ParseState* st, const Value& v);
 // a one-character string or a bitset against text, the commonest literals of a grammar, are
 // matched right here.
 inline bool parse_match_value(ParseState* st, const Value& v) {
-    bool one_char_string = v.type == TYPE_STRING && v.index + 1 == v.series->length;
-    if (!st->chars || (v.type != TYPE_CHAR && v.type != TYPE_BITSET && !one_char_string))
-        return parse_match_other_value(st, v);
-    if (st->pos >= parse_tail(st)) return false;  // at the tail every literal fails
-    uint8_t c = st->input.series->bytes[st->input.index + st->pos];
+    if (!st->chars) return parse_match_other_value(st, v);
+    if (!parse_before_tail(st)) return false;  // at the tail every literal fails, "" too
     bool matched;
-    if (v.type == TYPE_BITSET) matched = parse_bitset_has(v.series, c);
-    else matched = parse_same_char(c, one_char_string ? v.series->bytes[v.index] : v.ch, st->flags & PARSE_CASE);
+    switch (v.type) {
+        case TYPE_CHAR: matched = parse_same_char(parse_byte_here(st), v.ch, st->flags & PARSE_CASE); break;
+        case TYPE_STRING:
+            if (v.index + 1 != v.series->length) return parse_match_other_value(st, v);
+            matched = parse_same_char(parse_byte_here(st), v.series->bytes[v.index], st->flags & PARSE_CASE);
+            break;
+        case TYPE_BITSET: matched = parse_bitset_has(v.series, parse_byte_here(st)); break;
+        default: return parse_match_other_value(st, v);
+    }
     st->pos += matched;
     return matched;
 }
@@ -136,7 +151,7 @@ inline int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
     if (!st->chars || !(st->flags & PARSE_NO_SKIP) || v.type != TYPE_BITSET || v.series->length < BITSET_BYTES)
         return parse_match_other_repeated(st, v, once);
     const uint8_t* bits = v.series->bytes;
-    if (st->pos >= parse_tail(st) || !parse_bit_of(bits, st->input.series->bytes[st->input.index + st->pos])) return 0;
+    if (!parse_before_tail(st) || !parse_bit_of(bits, parse_byte_here(st))) return 0;
     st->pos++;
     if (once) return 1;
     return 1 + parse_run_of_chars(st, false, [bits](const uint8_t* at) { return parse_bit_of(bits, *at); });
