@@ -519,9 +519,8 @@ static void check_parse_depth(const ParseState* st) {
         case TYPE_INTEGER:
         case TYPE_SET_WORD: return parse_item(st, rules, rpos);
         case TYPE_BLOCK: *rpos = at + 1; return enter_rules(st, r.series);
-        case TYPE_PAREN:
+        case TYPE_PAREN:  // run_paren checks the machine stack
             check_parse_depth(st);
-            check_stack();
             *rpos = at + 1;
             return run_paren(st, r);
         default:
