@@ -125,11 +125,7 @@ WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uin
             if (frame_cells <= CALL_SMALL_CELLS) return call_small_frame(f, args, cells, frame_cells);
             return call_function(f, args, cells);
         }
-        case ROUTE_SHORTCUT: {
-            Value result;
-            if (f->shortcut(f, &result, args, cells)) return result;
-            return call_function(f, args, cells);
-        }
+        case ROUTE_SHORTCUT: return call_shortcut_or_body(f, args, cells);
         default: return call_native(f, args, cells);
     }
 }
