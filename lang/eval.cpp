@@ -153,8 +153,10 @@ Value eval_path_call(Function* f, Series* s, uint32_t* pos) {
     // paths of their own.
     Symbol* refs[LIMIT_PATH_REFINEMENTS];
     int ref_names = g.path_ref_count;
-    memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
-    g.path_ref_count = 0;
+    if (ref_names) {
+        memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
+        g.path_ref_count = 0;
+    }
     return call_by_route(f, s, pos, refs, ref_names);
 }
 
