@@ -43,6 +43,14 @@ inline Value call_native(Function* f, Value* args, int count) {
     g.current_native = previous;
     return result;
 }
+// Runs a script function that has a shortcut: the shortcut, or the body when the shortcut
+// declines. Every path returns the one named result, so an inlined call fills its caller's
+// result cell directly rather than a copy of it.
+inline Value call_shortcut_or_body(Function* f, Value* args, int count) {
+    Value result;
+    if (!f->shortcut(f, &result, args, count)) result = call_function(f, args, count);
+    return result;
+}
 // Calls f with argument cells gathered by the caller: count cells, and one more cell of none
 // after them. A native gets its routine from a table row (registration or the set-word rule),
 // or, for the few support natives start-up registers outside the table, directly; a spec that
@@ -53,8 +61,7 @@ inline Value call_invoke(Function* f, Value* args, int count) {
         if (!f->routine) call_not_implemented(f);
         return call_native(f, args, count);
     }
-    Value result;
-    if (f->shortcut && f->shortcut(f, &result, args, count)) return result;
+    if (f->shortcut) return call_shortcut_or_body(f, args, count);
     return call_function(f, args, count);
 }
 // Calls f directly with prepared argument cells (missing cells read as none).

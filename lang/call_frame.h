@@ -28,11 +28,10 @@ inline void call_push_running(Context* frame, Context* caller_chain) {
 }
 
 // Runs f's body (f is a script function) with count argument cells; saved has room for the
-// frame's cells, of which there are saved_count.
+// frame's cells, of which there are saved_count. The caller checks the machine stack, and marks
+// the body handed out when f has a shortcut: a call at a word has done the one and needs not the
+// other (its route says f has no shortcut).
 WALK_STEP Value call_function_saving(Function* f, Value* args, int count, Value* saved, uint32_t saved_count) {
-    check_stack();
-    // Running the body hands its blocks to whatever its words name now.
-    if (f->shortcut) f->body_handed_out = true;
     Context* frame = f->frame;
     Value* values = frame->values;
     call_copy_frame_cells(saved, values, saved_count);

@@ -87,10 +87,9 @@ WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uin
 // gathered calls is taken before this.
 [[gnu::always_inline]] static inline Value call_by_route(Function* f, Series* s, uint32_t* pos, Symbol* const* refs,
                                                          int ref_names) {
-    uint8_t route = f->call_route;
     Value args[CALL_INLINE_CELLS + 1];
     int i = 0;
-    if (route == ROUTE_CONDITIONAL) {
+    if (f->call_route == ROUTE_CONDITIONAL) {
         // A block evaluates to itself, so when the blocks are written in place (and no
         // operator follows the last) the chosen one is done straight away.
         args[i++] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
@@ -101,35 +100,32 @@ WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uin
             return eval_walk(chosen->series, chosen->index);
         }
     }
-    int cells = f->cell_count;
-    int n = f->arg_count;
+    // The record's fields are read where they are needed, not kept from before the arguments:
+    // what lives across the walks of the arguments has to stay in registers or be saved.
     if (f->args_evaluated) {
-        for (; i < n; i++) args[i] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
+        for (; i < f->arg_count; i++) args[i] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
     } else {
         // Evaluated ones among them are walked here too; call_gather_one takes the others.
-        for (; i < n; i++) {
+        for (; i < f->arg_count; i++) {
             args[i] = f->arg_kinds[i] == ARG_EVALUATED ? (*pos < s->length ? eval_expression_at(s, pos) : make_unset())
                                                        : call_gather_one(f->arg_kinds[i], s, pos);
         }
     }
     // None in the cells of refinements and in the one past the last: most calls have no
     // refinements, and then that one cell is all.
-    args[n] = make_none();
-    for (int k = n + 1; k <= cells; k++) args[k] = make_none();
+    int cells = f->cell_count;
+    args[i] = make_none();
+    for (int k = i + 1; k <= cells; k++) args[k] = make_none();
     if (ref_names || (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT)) {
         call_gather_refinements(f, args, refs, ref_names, s, pos);
     }
-    switch (route) {
+    switch (f->call_route) {
         case ROUTE_SCRIPT: {
             uint32_t frame_cells = f->frame->count;
             if (frame_cells <= CALL_SMALL_CELLS) return call_small_frame(f, args, cells, frame_cells);
             return call_function(f, args, cells);
         }
-        case ROUTE_SHORTCUT: {
-            Value result;
-            if (f->shortcut(f, &result, args, cells)) return result;
-            return call_function(f, args, cells);
-        }
+        case ROUTE_SHORTCUT: return call_shortcut_or_body(f, args, cells);
         default: return call_native(f, args, cells);
     }
 }
@@ -157,8 +153,10 @@ Value eval_path_call(Function* f, Series* s, uint32_t* pos) {
     // paths of their own.
     Symbol* refs[LIMIT_PATH_REFINEMENTS];
     int ref_names = g.path_ref_count;
-    memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
-    g.path_ref_count = 0;
+    if (ref_names) {
+        memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
+        g.path_ref_count = 0;
+    }
     return call_by_route(f, s, pos, refs, ref_names);
 }
 
