@@ -120,8 +120,13 @@ inline bool is_any_path(TypeId t) {
     return t == TYPE_PATH || (t >= TYPE_SET_PATH && t <= TYPE_LIT_PATH);
 }
 inline bool is_any_block(TypeId t) { return t == TYPE_BLOCK || t == TYPE_PAREN || is_any_path(t); }
+// One bit per type, tested with one shift (every type id is below TYPE_COUNT): asked on every
+// append and insert.
 inline bool is_any_string(TypeId t) {
-    return t == TYPE_STRING || (t >= TYPE_FILE && t <= TYPE_TAG);
+    static_assert(TYPE_COUNT <= 64, "type ids fit the mask");
+    constexpr uint64_t ANY_STRING = uint64_t(1) << TYPE_STRING | uint64_t(1) << TYPE_FILE | uint64_t(1) << TYPE_URL |
+                                    uint64_t(1) << TYPE_EMAIL | uint64_t(1) << TYPE_ISSUE | uint64_t(1) << TYPE_TAG;
+    return (uint64_t(1) << t & ANY_STRING) != 0;
 }
 inline bool is_series(TypeId t) { return is_any_block(t) || is_any_string(t) || t == TYPE_BINARY; }
 inline bool is_any_function(TypeId t) {

@@ -50,7 +50,8 @@ bool plain_series(TypeId t) {
     if (is_any_string(target.type) && value.type == TYPE_STRING && value.series != s) {
         *result = make_series(target.type, s, 0);
         uint32_t n = series_remaining(value);
-        series_check_growth(s, uint64_t(s->length) + n, "insert");
+        // A text's capacity stays below the limits, so only growth can pass them.
+        if (n > s->capacity - s->length) series_check_growth(s, uint64_t(s->length) + n, "insert");
         series_append_bytes(s, value.series->bytes + std::min(value.index, value.series->length), n);
         return true;
     }
