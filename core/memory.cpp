@@ -40,10 +40,11 @@ static uint8_t* start_up_heap;
 static size_t start_up_heap_bytes;
 static std::mutex start_up_heap_lock;
 
-// The part of that block below its first huge-page boundary, held as an object while start-up
-// runs, or null. The collector carves objects from the low end of a free block, so without it
-// start-up would fill the block's small pages, a fault each, before it reached the huge page.
-static void* start_up_lead;
+// Objects held while start-up runs, or null: the free part of the heap the collector starts
+// with, and the part of the start-up block below its first huge-page boundary. The collector
+// carves objects from the smallest free block that fits, and from its low end, so without them
+// start-up would fill small pages, a fault each, before it reached the huge page.
+static void* start_up_holds[2];
 
 // Large blocks ask for huge pages: filling a block of megabytes then takes a page fault per
 // 2 MiB instead of one per 4 KiB, and faults are dear. The system may ignore the advice. It
@@ -68,12 +69,19 @@ static void* advise_huge_pages(void* p, size_t bytes) {
     return p;
 }
 
-// Takes the `bytes` at the low end of the free block at p as one object, so that the
-// collector's next objects start at p + bytes; null when the collector put it elsewhere (then
-// nothing is held). The request leaves room for the byte the collector may add to each object.
-static void* hold_low_end(void* p, size_t bytes) {
+static uintptr_t page_bytes() {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// Takes `bytes` (whole pages) of the heap's free blocks as one object, or null when the
+// collector had to grow the heap for it or put it other than at `at` (when given): then nothing
+// is held. The request leaves room for the byte the collector may add to each object.
+static void* hold_free(size_t bytes, void* at) {
+    if (bytes < page_bytes()) return nullptr;
+    size_t heap_bytes = GC_get_heap_size();
     void* held = GC_MALLOC_ATOMIC(bytes - 1);
-    if (held == p && GC_size(held) == bytes) return held;
+    if (held && GC_size(held) == bytes && GC_get_heap_size() == heap_bytes && (!at || held == at)) return held;
     if (held) GC_FREE(held);
     return nullptr;
 }
@@ -83,6 +91,7 @@ static void* hold_low_end(void* p, size_t bytes) {
 // collection of the nearly empty heap.
 static void grow_heap_for_start_up() {
     GC_disable();
+    start_up_holds[0] = hold_free(GC_get_free_bytes(), nullptr);
     void* p = GC_MALLOC_ATOMIC(START_UP_HEAP_BYTES);
     if (p) {
         advise_huge_pages(p, START_UP_HEAP_BYTES);
@@ -92,18 +101,13 @@ static void grow_heap_for_start_up() {
         if (whole_units(p, START_UP_HEAP_BYTES, HUGE_PAGE_BYTES, &first, &last)) {
             lead = first - reinterpret_cast<uintptr_t>(p);
         }
-        if (lead) start_up_lead = hold_low_end(p, lead);
-        if (!start_up_lead) lead = 0;
+        start_up_holds[1] = hold_free(lead, p);
+        if (!start_up_holds[1]) lead = 0;
         std::lock_guard<std::mutex> hold(start_up_heap_lock);
         start_up_heap = static_cast<uint8_t*>(p) + lead;
         start_up_heap_bytes = START_UP_HEAP_BYTES - lead;
     }
     GC_enable();
-}
-
-static uintptr_t page_bytes() {
-    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    return page;
 }
 
 void memory_warm_start_up_heap(bool touch) {
@@ -165,8 +169,10 @@ void memory_hold_collections(bool hold) {
         std::lock_guard<std::mutex> hold_heap(start_up_heap_lock);
         start_up_heap = nullptr;
     }
-    if (start_up_lead) GC_FREE(start_up_lead);
-    start_up_lead = nullptr;
+    for (void*& held : start_up_holds) {
+        if (held) GC_FREE(held);
+        held = nullptr;
+    }
     GC_enable();
 }
 
