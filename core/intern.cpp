@@ -76,8 +76,12 @@ static Entry** find_slot(Entry** table, uint32_t mask, uint32_t hash, const char
 static void make_room() {
     if (slots && used * 2 < slot_mask + 1) return;
     uint32_t count = slots ? (slot_mask + 1) * 2 : INITIAL_SLOTS;
-    Entry** grown = static_cast<Entry**>(checked(calloc(count, sizeof(Entry*))));
-    mem_populate(grown, count * sizeof(Entry*));
+    // Made resident in one call before it is cleared: calloc would clear it first, a page fault
+    // a page.
+    size_t bytes = count * sizeof(Entry*);
+    Entry** grown = static_cast<Entry**>(checked(malloc(bytes)));
+    mem_populate(grown, bytes);
+    memset(grown, 0, bytes);
     for (uint32_t i = 0; slots && i <= slot_mask; i++) {
         if (Entry* e = slots[i]) *find_slot(grown, count - 1, e->hash, e->sym.text, e->sym.length) = e;
     }

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +33,18 @@ static int uncleared_kind;
 // (Start-up's resident size grows by about 2 MiB; it starts a millisecond sooner.)
 static constexpr size_t START_UP_HEAP_BYTES = 4 * 1024 * 1024;
 
-// The block the heap grew by for start-up, while memory_warm_start_up_heap may still read it:
-// until collections may run, which could hand its free pages back to the system.
+// The part of the block the heap grew by for start-up that start-up allocates from, while
+// memory_warm_start_up_heap may still read it: until collections may run, which could hand its
+// free pages back to the system.
 static uint8_t* start_up_heap;
+static size_t start_up_heap_bytes;
 static std::mutex start_up_heap_lock;
+
+// Objects held while start-up runs, or null: the free part of the heap the collector starts
+// with, and the part of the start-up block below its first huge-page boundary. The collector
+// carves objects from the smallest free block that fits, and from its low end, so without them
+// start-up would fill small pages, a fault each, before it reached the huge page.
+static void* start_up_holds[2];
 
 // Large blocks ask for huge pages: filling a block of megabytes then takes a page fault per
 // 2 MiB instead of one per 4 KiB, and faults are dear. The system may ignore the advice. It
@@ -60,38 +69,60 @@ static void* advise_huge_pages(void* p, size_t bytes) {
     return p;
 }
 
-// Grows the heap by one block and frees it again at once: the collector carves start-up's
-// objects out of it. Growing the heap this way must not start a collection of the nearly
-// empty heap.
-static void grow_heap_for_start_up() {
-    GC_disable();
-    void* p = GC_MALLOC_ATOMIC(START_UP_HEAP_BYTES);
-    if (p) {
-        advise_huge_pages(p, START_UP_HEAP_BYTES);
-        GC_FREE(p);
-        std::lock_guard<std::mutex> hold(start_up_heap_lock);
-        start_up_heap = static_cast<uint8_t*>(p);
-    }
-    GC_enable();
-}
-
 static uintptr_t page_bytes() {
     static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     return page;
 }
 
+// Takes `bytes` (whole pages) of the heap's free blocks as one object, or null when the
+// collector had to grow the heap for it or put it other than at `at` (when given): then nothing
+// is held. The request leaves room for the byte the collector may add to each object.
+static void* hold_free(size_t bytes, void* at) {
+    if (bytes < page_bytes()) return nullptr;
+    size_t heap_bytes = GC_get_heap_size();
+    void* held = GC_MALLOC_ATOMIC(bytes - 1);
+    if (held && GC_size(held) == bytes && GC_get_heap_size() == heap_bytes && (!at || held == at)) return held;
+    if (held) GC_FREE(held);
+    return nullptr;
+}
+
+// Grows the heap by one block and frees it again at once: the collector carves start-up's
+// objects out of it, from its first huge page on. Growing the heap this way must not start a
+// collection of the nearly empty heap.
+static void grow_heap_for_start_up() {
+    GC_disable();
+    start_up_holds[0] = hold_free(GC_get_free_bytes(), nullptr);
+    void* p = GC_MALLOC_ATOMIC(START_UP_HEAP_BYTES);
+    if (p) {
+        advise_huge_pages(p, START_UP_HEAP_BYTES);
+        GC_FREE(p);
+        uintptr_t first, last;
+        size_t lead = 0;
+        if (whole_units(p, START_UP_HEAP_BYTES, HUGE_PAGE_BYTES, &first, &last)) {
+            lead = first - reinterpret_cast<uintptr_t>(p);
+        }
+        start_up_holds[1] = hold_free(lead, p);
+        if (!start_up_holds[1]) lead = 0;
+        std::lock_guard<std::mutex> hold(start_up_heap_lock);
+        start_up_heap = static_cast<uint8_t*>(p) + lead;
+        start_up_heap_bytes = START_UP_HEAP_BYTES - lead;
+    }
+    GC_enable();
+}
+
 void memory_warm_start_up_heap(bool touch) {
     const size_t page = page_bytes();
     constexpr size_t CHUNK_BYTES = 64 * 1024;
-    for (size_t done = 0; done < START_UP_HEAP_BYTES; done += CHUNK_BYTES) {
+    for (size_t done = 0;; done += CHUNK_BYTES) {
         std::lock_guard<std::mutex> hold(start_up_heap_lock);
-        if (!start_up_heap) return;
+        if (!start_up_heap || done >= start_up_heap_bytes) return;
         uint8_t* chunk = start_up_heap + done;
-        mem_populate(chunk, CHUNK_BYTES);
+        size_t chunk_bytes = std::min(CHUNK_BYTES, start_up_heap_bytes - done);
+        mem_populate(chunk, chunk_bytes);
         if (!touch) continue;
         // One read a page, whose value is never used: the first access to the page from the
         // program is then made here, not where the interpreter writes it.
-        for (size_t at = 0; at < CHUNK_BYTES; at += page) (void)*static_cast<volatile uint8_t*>(chunk + at);
+        for (size_t at = 0; at < chunk_bytes; at += page) (void)*static_cast<volatile uint8_t*>(chunk + at);
     }
 }
 
@@ -137,6 +168,10 @@ void memory_hold_collections(bool hold) {
     {
         std::lock_guard<std::mutex> hold_heap(start_up_heap_lock);
         start_up_heap = nullptr;
+    }
+    for (void*& held : start_up_holds) {
+        if (held) GC_FREE(held);
+        held = nullptr;
     }
     GC_enable();
 }

@@ -15,6 +15,9 @@
 #include "lang/boot.h"
 #include "lang/entry.h"
 
+// As deep as start-up's calls reach into the interpreter's stack (between 32 and 64 KiB).
+static constexpr size_t START_UP_STACK_BYTES = 64 * 1024;
+
 struct EntryArgs {
     int argc;
     char** argv;
@@ -27,6 +30,10 @@ static void* interpreter_thread(void* p) {
     if (a->pinned) sched_setaffinity(0, sizeof a->allowed, &a->allowed);
     char base;
     set_stack_base(reinterpret_cast<uintptr_t>(&base));
+    // The stack start-up runs on, made resident in one call: its pages would otherwise fault one
+    // by one as the boot texts' calls nest, at ten times what populating a page costs.
+    mem_populate(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(&base) - START_UP_STACK_BYTES),
+                 START_UP_STACK_BYTES);
     // Nearly all that start-up allocates lives for the whole run, so collecting during it
     // would only mark the same growing heap again and again.
     memory_hold_collections(true);
