@@ -141,6 +141,12 @@ static bool tell_collector_the_process() {
 }
 
 void memory_init() {
+    // Only the first call sets up the heap; the unit tests call this in every test, and
+    // growing the heap for start-up again, with the free part of a grown heap held, would
+    // grow it further each time.
+    static bool done;
+    if (done) return;
+    done = true;
     GC_set_dont_precollect(1);
     // The interpreter runs one thread. Helper threads for marking pay off only on heaps of many
     // megabytes; on smaller ones waking them costs more than they save, and on a virtual
@@ -156,7 +162,7 @@ void memory_init() {
     bool processors_named = !GC_is_init_called() && tell_collector_the_process();
     GC_INIT();
     if (processors_named) unsetenv("GC_NPROCS");
-    if (!uncleared_kind) uncleared_kind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 0));
+    uncleared_kind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 0));
     grow_heap_for_start_up();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+// Sets up the collector and grows the heap for start-up; calls after the first do nothing.
 void memory_init();
 // Makes the heap start-up allocates from resident, and with `touch` reads each of its pages
 // once, for a thread with nothing else to do while another boots the interpreter: on a
