@@ -321,11 +321,7 @@ void call_gather_refinements(Function* f, Value* args, Symbol* const* refs, int 
 
 Value call_gathered(Function* f, Series* s, uint32_t* pos) {
     Symbol* refs[LIMIT_PATH_REFINEMENTS];
-    int ref_names = g.path_ref_count;
-    if (ref_names) {
-        memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
-        g.path_ref_count = 0;
-    }
+    int ref_names = call_take_path_refinements(refs);
 
     if (f->is_native) {
         if (f->native_index == call_row_do) return gather_do(f, s, pos);

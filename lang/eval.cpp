@@ -149,14 +149,8 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
 Value eval_path_call(Function* f, Series* s, uint32_t* pos) {
     check_stack();
     if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos);
-    // The refinements leave g before any argument is evaluated: arguments may call through
-    // paths of their own.
     Symbol* refs[LIMIT_PATH_REFINEMENTS];
-    int ref_names = g.path_ref_count;
-    if (ref_names) {
-        memcpy(refs, g.path_refs, sizeof(Symbol*) * ref_names);
-        g.path_ref_count = 0;
-    }
+    int ref_names = call_take_path_refinements(refs);
     return call_by_route(f, s, pos, refs, ref_names);
 }
 

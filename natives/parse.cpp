@@ -231,15 +231,31 @@ static bool run_stopped_here(const ParseState* st, const Series* rules, uint32_t
 }
 
 // some, any or opt over the literal at rules[item], matched directly: nothing runs between
-// repetitions that could change what a rule word stands for. The caller has tested
-// run_stopped_here. Written out where it is used, as it lies on the path of every repeated
-// literal of a sequence.
+// repetitions that could change what a rule word stands for. Written out where it is used, as
+// it lies on the path of every repeated literal of a sequence.
 [[gnu::always_inline]] inline static bool repeat_literal(ParseState* st, const Series* rules, uint32_t item,
                                                         const Value& literal, Keyword kw) {
     int64_t count = parse_match_repeated(st, literal, kw == KW_OPT);
     if (kw != KW_OPT && (literal.type == TYPE_BITSET || literal.type == TYPE_CHAR))
         st->run_stop = RunStop{rules, item, st->pos, st->effects};
     return kw != KW_SOME || count > 0;
+}
+
+// some, any or opt over the item at rules[item] when that item is a literal: true, with the
+// outcome in *matched and *rpos just past the literal (one cell, whether it matched or not).
+// False, changing nothing, for any other item.
+[[gnu::always_inline]] inline static bool repeat_if_literal(ParseState* st, const Series* rules, uint32_t item,
+                                                           Keyword kw, uint32_t* rpos, bool* matched) {
+    if (run_stopped_here(st, rules, item)) {
+        *rpos = item + 1;
+        *matched = kw != KW_SOME;
+        return true;
+    }
+    const Value* literal = item_literal(rules, item);
+    if (!literal) return false;
+    *rpos = item + 1;
+    *matched = repeat_literal(st, rules, item, *literal, kw);
+    return true;
 }
 
 // Counts one more rule item running inside the others and checks the machine stack, as
@@ -310,16 +326,8 @@ static bool repeat_item(ParseState* st, const Series* rules, uint32_t* rpos, Key
 // some, any and opt: greedy repetition that never gives back, and stops at the first
 // repetition that consumes nothing.
 static bool parse_repeat(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
-    uint32_t item = *rpos;
-    // A literal is one cell, so the rules resume just after it whether it matched or not.
-    if (run_stopped_here(st, rules, item)) {
-        *rpos = item + 1;
-        return kw != KW_SOME;
-    }
-    if (const Value* literal = item_literal(rules, item)) {
-        *rpos = item + 1;
-        return repeat_literal(st, rules, item, *literal, kw);
-    }
+    bool matched;
+    if (repeat_if_literal(st, rules, *rpos, kw, rpos, &matched)) return matched;
     return repeat_item(st, rules, rpos, kw);
 }
 
@@ -484,18 +492,12 @@ static void check_parse_depth(const ParseState* st) {
     Keyword kw = keyword_of(r);
     if (kw == KW_SOME || kw == KW_ANY || kw == KW_OPT) {
         check_parse_depth(st);
-        if (run_stopped_here(st, rules, at + 1)) {
-            *rpos = at + 2;
-            return kw != KW_SOME;
-        }
-        if (const Value* literal = item_literal(rules, at + 1)) {
-            *rpos = at + 2;
-            return repeat_literal(st, rules, at + 1, *literal, kw);
-        }
+        bool matched;
+        if (repeat_if_literal(st, rules, at + 1, kw, rpos, &matched)) return matched;
         st->depth++;
         check_stack();
         *rpos = at + 1;
-        bool matched = repeat_item(st, rules, rpos, kw);
+        matched = repeat_item(st, rules, rpos, kw);
         st->depth--;
         return matched;
     }
