@@ -2,6 +2,7 @@
 // then the embedded boot block and boot scripts with the natives put back after them.
 #include "lang/boot.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -10,7 +11,7 @@
 #include "core/memory.h"
 #include "core/series.h"
 #include "core/state.h"
-#include "lang/boot_texts.h"
+#include "lang/boot_image.h"
 #include "lang/call.h"
 #include "lang/eval.h"
 #include "lang/load.h"
@@ -171,9 +172,17 @@ static void put_back_native(const char* name) {
     if (row >= 0) put_global(name, boot_native_value(row));
 }
 
-static Value load_boot_text(const char* name) {
-    const char* text = boot_text(name);
-    return load_text(text ? text : "", nullptr);
+// A corrupt boot image ends the process: nothing can run without the boot texts.
+[[noreturn]] static void boot_image_corrupt(const BootImageReader& reader, const char* name) {
+    fprintf(stderr, "zavik-view: the boot image is corrupt: it %s (%s)\n", reader.error, name);
+    exit(1);
+}
+
+// A boot text's block, as loading its text would give it.
+static Value load_boot_text(BootImageReader* reader, const char* name) {
+    Value block;
+    if (!boot_image_load(reader, name, &block)) boot_image_corrupt(*reader, name);
+    return block;
 }
 
 // A value made by scanning a literal's text.
@@ -195,8 +204,8 @@ static void set_field(Value* object, const char* name, const Value& v) { ctx_put
 
 // Step 7: the outer block, then its first four sub-blocks: action and native specs, base
 // definitions and the system object. The other four are kept as data only.
-static void run_boot_block() {
-    Value outer = do_block(load_boot_text(BOOT_BLOCK), g.global);
+static void run_boot_block(BootImageReader* reader) {
+    Value outer = do_block(load_boot_text(reader, BOOT_BLOCK), g.global);
     if (outer.type != TYPE_BLOCK) return;
     for (uint32_t i = 0; i < 4 && outer.index + i < outer.series->length; i++) {
         Value sub = outer.series->cells[outer.index + i];
@@ -281,8 +290,11 @@ static void size_screen_face() {
     set_field(screen, "size", make_pair(width, height));
 }
 
-void boot_run_texts() {
-    run_boot_block();
+void boot_run_texts(const BootImage& image) {
+    // The texts are loaded in name order, so each load interns the names its text brings new.
+    BootImageReader reader;
+    if (!boot_image_open(&reader, image)) boot_image_corrupt(reader, "its head");
+    run_boot_block(&reader);
     for (const char* name : {"forall", "forskip", "round"}) put_back_native(name);
 
     // Each step looks system up again: the scripts may replace it.
@@ -295,10 +307,10 @@ void boot_run_texts() {
     }
     define_bare_face(field_of(global_slot("system"), "standard"));
 
-    for (const char* name : BOOT_SCRIPTS) do_block(load_boot_text(name), g.global);
+    for (const char* name : BOOT_SCRIPTS) do_block(load_boot_text(&reader, name), g.global);
 
     if (!getenv("Z2_SKIP_VIEW")) {
-        Value desktop = load_boot_text(DESKTOP_SCRIPT);
+        Value desktop = load_boot_text(&reader, DESKTOP_SCRIPT);
         if (desktop.type == TYPE_BLOCK) trap_module("Doru Desktop", desktop);
         for (const char* name : {"alert", "unview", "request-file"}) put_back_native(name);
     }
@@ -307,6 +319,7 @@ void boot_run_texts() {
                              "make-dir", "clean-path", "split-path", "dirize", "suffix?", "apply"}) {
         put_back_native(name);
     }
+    boot_image_close(&reader);
     shortcut_attach_all();
 }
 

@@ -17,15 +17,21 @@
 // A loaded block starts with room for 8 values and doubles as it fills.
 enum { LOADED_BLOCK_CAPACITY = 8 };
 
+Value load_scan(const char* text) { return scan_all(text, LOADED_BLOCK_CAPACITY); }
+
 Value load_text(const char* text, Value* header) {
-    Value block = scan_all(text, LOADED_BLOCK_CAPACITY);
+    Value block = load_scan(text);
+    load_take_header(block, header);
+    return block;
+}
+
+void load_take_header(const Value& block, Value* header) {
     Series* s = block.series;
     s->line_end = true;
     bool has_header = s->length > 1 && s->cells[0].type == TYPE_WORD &&
                       same_name(s->cells[0].word.sym, intern("zavik")) && s->cells[1].type == TYPE_BLOCK;
     if (header) *header = has_header ? s->cells[1] : make_none();
     if (has_header) series_remove(s, 0, 2);
-    return block;
 }
 
 Value load_script_file(const char* path, Value* header) {

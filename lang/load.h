@@ -6,6 +6,11 @@
 // A new block of the values of text, header removed; when header is not null, the header
 // block is stored there (none when the text has no header). The block's line_end flag is set.
 Value load_text(const char* text, Value* header);
+// The block load_text scans from text, before load_take_header.
+Value load_scan(const char* text);
+// What load_text does to the block it scanned: sets its line_end flag and removes a leading
+// `zavik [...]` header, stored in header when that is not null (none when there is no header).
+void load_take_header(const Value& block, Value* header);
 // Reads a script file whole and loads it (header handed back when asked); raises
 // cannot-open with the path when the file cannot be read.
 Value load_script_file(const char* path, Value* header);

@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/state.h"
 #include "lang/boot.h"
+#include "lang/boot_image.h"
 #include "lang/entry.h"
 
 // As deep as start-up's calls reach into the interpreter's stack (between 32 and 64 KiB).
@@ -38,7 +39,7 @@ static void* interpreter_thread(void* p) {
     // would only mark the same growing heap again and again.
     memory_hold_collections(true);
     boot_environment();
-    boot_run_texts();
+    boot_run_texts(boot_image);
     memory_hold_collections(false);
     boot_run_extra_module();
     // The process ends here, with the interpreter's status: the main thread only waits, and

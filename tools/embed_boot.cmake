@@ -2,7 +2,7 @@
 file(GLOB texts ${DIR}/*.zv)
 list(SORT texts)
 set(body "// Generated from lang/boot/*.zv by tools/embed_boot.cmake -- do not edit.\n")
-string(APPEND body "#include \"lang/boot_texts.h\"\n\n")
+string(APPEND body "#include \"tools/boot_texts.h\"\n\n")
 set(table "")
 set(i 0)
 foreach(path ${texts})

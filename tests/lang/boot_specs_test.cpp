@@ -10,7 +10,7 @@
 #include "core/function.h"
 #include "core/memory.h"
 #include "core/series.h"
-#include "lang/boot_texts.h"
+#include "tools/boot_texts.h"
 #include "lang/load.h"
 #include "lang/native_table.h"
 

@@ -1,5 +1,5 @@
-// The embedded boot texts: every lang/boot/*.zv file, in name order, made into the executable
-// at build time.
+// The boot texts as raw text: every lang/boot/*.zv file, in name order, embedded at build time
+// into the boot image maker and the unit tests (the interpreter starts from the boot image).
 #pragma once
 
 struct BootText {

@@ -1,5 +1,5 @@
 // Looking up embedded boot texts by name.
-#include "lang/boot_texts.h"
+#include "tools/boot_texts.h"
 
 #include <cstring>
 
