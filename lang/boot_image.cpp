@@ -37,7 +37,7 @@ static bool read_byte(Cursor* c, uint8_t* out) {
 }
 
 // An unsigned LEB128 number of at most 5 bytes that fits 32 bits.
-static bool read_number(Cursor* c, uint32_t* out) {
+static bool read_long_number(Cursor* c, uint32_t* out) {
     uint64_t n = 0;
     for (int shift = 0; shift < 35; shift += 7) {
         uint8_t b;
@@ -50,6 +50,15 @@ static bool read_number(Cursor* c, uint32_t* out) {
         }
     }
     return fail(c, "holds a number too large");
+}
+
+// Most numbers (name indexes, lengths, capacities) take one byte: read without a call.
+static inline bool read_number(Cursor* c, uint32_t* out) {
+    if (c->at != c->end && *c->at < 0x80) {
+        *out = *c->at++;
+        return true;
+    }
+    return read_long_number(c, out);
 }
 
 static bool read_bytes(Cursor* c, uint32_t n, const uint8_t** out) {
@@ -133,7 +142,9 @@ static bool read_series(Cursor* c, TypeId type, Value* v, OpenBlock* open) {
 }
 
 // One cell; a block cell comes back with its series in *open (else open->series is null).
-static bool read_cell(BootImageReader* r, Cursor* c, uint32_t names_end, Value* v, OpenBlock* open) {
+// Inline in the loop that fills blocks, which reads nearly every cell.
+[[gnu::always_inline]] static inline bool read_cell(BootImageReader* r, Cursor* c, uint32_t names_end, Value* v,
+                                                   OpenBlock* open) {
     open->series = nullptr;
     uint8_t type;
     if (!read_byte(c, &type)) return false;
@@ -186,8 +197,9 @@ bool boot_image_open(BootImageReader* r, const BootImage& image) {
     const uint8_t* magic;
     uint8_t format;
     uint32_t table_bytes;
-    if (!read_bytes(&c, sizeof BOOT_IMAGE_MAGIC, &magic) || memcmp(magic, BOOT_IMAGE_MAGIC, sizeof BOOT_IMAGE_MAGIC) != 0 ||
-        !read_byte(&c, &format) || format != BOOT_IMAGE_FORMAT) {
+    if (!read_bytes(&c, sizeof BOOT_IMAGE_MAGIC, &magic) ||
+        memcmp(magic, BOOT_IMAGE_MAGIC, sizeof BOOT_IMAGE_MAGIC) != 0 || !read_byte(&c, &format) ||
+        format != BOOT_IMAGE_FORMAT) {
         return reader_fail(r, "is not a boot image of this format");
     }
     const uint8_t* table;

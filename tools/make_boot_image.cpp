@@ -47,6 +47,9 @@ static uint32_t name_index(NameTable* names, const Symbol* sym) {
     return at->second;
 }
 
+// Whether a cell is, byte for byte, the one the loader makes from what the image holds of it.
+static bool same_cell(const Value& a, const Value& b) { return memcmp(&a, &b, sizeof(Value)) == 0; }
+
 // The bytes of a cell after its type, as lang/boot_image.h lays them out. Cells are visited in
 // the order of the text, so names are numbered in the order the scanner interned them.
 static void put_cell(const char* text, NameTable* names, std::string* out, const Value& v) {
@@ -54,12 +57,14 @@ static void put_cell(const char* text, NameTable* names, std::string* out, const
     memcpy(cell, static_cast<const void*>(&v), sizeof cell);
     out->push_back(static_cast<char>(v.type));
     if (is_any_word(v.type)) {
-        if (v.word.binding || v.tuple_len || v.reserved || v.index) fail(text, "a word with more than its name");
+        if (!same_cell(v, make_word(v.type, v.word.sym))) fail(text, "a word with more than its name");
         put_number(out, name_index(names, v.word.sym));
     } else if (is_series(v.type)) {
         const Series* s = v.series;
         bool values = s->kind == KIND_VALUES;
-        if (s->kind != boot_image_series_kind(v.type) || v.tuple_len || v.reserved) fail(text, "a series cell the image cannot describe");
+        if (s->kind != boot_image_series_kind(v.type) || !same_cell(v, make_series(v.type, v.series, v.index))) {
+            fail(text, "a series cell the image cannot describe");
+        }
         put_number(out, v.index);
         out->push_back(s->line_end ? 1 : 0);
         put_number(out, s->length);

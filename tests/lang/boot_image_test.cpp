@@ -28,7 +28,8 @@ Value without_series(const Value& v) {
 
 // Compares a cell built from the image with the scanned one, recursively: every byte of each
 // cell (words name the same symbol), and of each series its kind, line-end flag, length,
-// capacity and whole storage. Each series built is recorded in seen: none may be shared.
+// capacity, where its storage lies and all of it. Each series built is recorded in seen: none
+// may be shared.
 void expect_same(const Value& built, const Value& scanned, std::set<const Series*>* seen, const std::string& where) {
     if (!is_series(built.type) || built.type != scanned.type) {
         EXPECT_EQ(memcmp(&built, &scanned, sizeof(Value)), 0)
@@ -44,6 +45,8 @@ void expect_same(const Value& built, const Value& scanned, std::set<const Series
     ASSERT_EQ(a->kind, b->kind) << where;
     ASSERT_EQ(a->length, b->length) << where;
     ASSERT_EQ(a->capacity, b->capacity) << where;
+    auto inline_storage = [](const Series* x) { return x->bytes == reinterpret_cast<const uint8_t*>(x + 1); };
+    EXPECT_EQ(inline_storage(a), inline_storage(b)) << where << ": the storage is made another way";
     if (a->kind != KIND_VALUES) {
         size_t bytes = a->capacity + (a->kind == KIND_TEXT ? 1 : 0);
         EXPECT_EQ(memcmp(a->bytes, b->bytes, bytes), 0) << where << ": " << mold_text(built, true);
