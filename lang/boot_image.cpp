@@ -83,11 +83,12 @@ struct OpenBlock {
 };
 
 // A plain cell's bytes, the type's byte first. Fields that index tables or must hold one of
-// two values are checked before the bytes are read as a cell: a logic is 0 or 1, a tuple has
-// at most 10 components, a datatype names a type.
+// two values are checked before the bytes are read as a cell: a logic and a date's time flag
+// are 0 or 1, a tuple has at most 10 components, a datatype names a type.
 static bool plain_cell_sound(const uint8_t* cell) {
     switch (cell[0]) {
         case TYPE_LOGIC: return cell[offsetof(Value, logic)] <= 1;
+        case TYPE_DATE: return cell[offsetof(Value, date.has_time)] <= 1;
         case TYPE_TUPLE: return cell[offsetof(Value, tuple_len)] <= LIMIT_TUPLE;
         case TYPE_DATATYPE: return cell[offsetof(Value, datatype)] < TYPE_COUNT;
         default: return true;

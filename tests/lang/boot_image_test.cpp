@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <string>
@@ -167,6 +168,14 @@ TEST(BootImage, SmallImageLoadsAsItsTextWould) {
     expect_same(block, load_text("a \"bc\" 5", nullptr), &seen, "small");
 }
 
+// The body of a block holding one plain cell of the given type whose byte `at` is `byte`.
+std::vector<uint8_t> one_plain_cell(TypeId type, size_t at, uint8_t byte) {
+    std::vector<uint8_t> body = {TYPE_BLOCK, 0, 0, 1, 1, type, static_cast<uint8_t>(at)};
+    body.resize(body.size() + at);
+    body.back() = byte;
+    return body;
+}
+
 TEST(BootImage, CorruptSmallImageIsReported) {
     memory_init();
     struct Case {
@@ -186,9 +195,11 @@ TEST(BootImage, CorruptSmallImageIsReported) {
         {"more cells than bytes", 1, {TYPE_BLOCK, 0, 0, 100, 100, TYPE_WORD, 0}, "ends inside a series"},
         {"a block cut short", 1, {TYPE_BLOCK, 0, 0, 2, 2, TYPE_WORD, 0}, "ends inside a value"},
         {"a number of six bytes", 1, {TYPE_BLOCK, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}, "holds a number too large"},
-        {"a logic of 2", 1, {TYPE_BLOCK, 0, 0, 1, 1, TYPE_LOGIC, 8, 0, 0, 0, 0, 0, 0, 0, 2}, "holds a bad plain value"},
-        {"a tuple of 11", 1, {TYPE_BLOCK, 0, 0, 1, 1, TYPE_TUPLE, 1, 11}, "holds a bad plain value"},
-        {"a datatype beyond the list", 1, {TYPE_BLOCK, 0, 0, 1, 1, TYPE_DATATYPE, 8, 0, 0, 0, 0, 0, 0, 0, TYPE_COUNT},
+        {"a logic of 2", 1, one_plain_cell(TYPE_LOGIC, offsetof(Value, logic), 2), "holds a bad plain value"},
+        {"a date whose time flag is 2", 1, one_plain_cell(TYPE_DATE, offsetof(Value, date.has_time), 2),
+         "holds a bad plain value"},
+        {"a tuple of 11", 1, one_plain_cell(TYPE_TUPLE, offsetof(Value, tuple_len), 11), "holds a bad plain value"},
+        {"a datatype beyond the list", 1, one_plain_cell(TYPE_DATATYPE, offsetof(Value, datatype), TYPE_COUNT),
          "holds a bad plain value"},
         {"a plain value of 32 bytes", 1, {TYPE_BLOCK, 0, 0, 1, 1, TYPE_INTEGER, 32}, "holds a bad plain value"},
         {"a text that is a word", 1, {TYPE_WORD, 0}, "holds a text that is not a block"},
