@@ -31,8 +31,8 @@ constexpr ScanClassTable scan_make_class_table() {
     for (const char* p = " \t\r\n"; *p; p++) t.bits[static_cast<unsigned char>(*p)] |= SCAN_SPACE | SCAN_DELIMITER;
     for (const char* p = "\"()[]{};"; *p; p++) t.bits[static_cast<unsigned char>(*p)] |= SCAN_DELIMITER;
     t.bits[0] |= SCAN_DELIMITER;
-    t.bits[':'] |= SCAN_URL_MARK;
-    t.bits['@'] |= SCAN_URL_MARK;
+    t.bits[static_cast<unsigned char>(':')] |= SCAN_URL_MARK;
+    t.bits[static_cast<unsigned char>('@')] |= SCAN_URL_MARK;
     return t;
 }
 
