@@ -532,11 +532,28 @@ static void check_parse_depth(const ParseState* st) {
     }
 }
 
+// Where matching the rule block begins: at its first cell, or at its second alternative when
+// the first is `some LITERAL` and the remembered run says the literal fails here. A rule block
+// changes only when a paren runs, so while the run is remembered its cells are as they were
+// when the run's keyword ran from the first of them (any [some digits | ...]). Skipping the
+// alternative checks the depth limit as its first item would; with whitespace skipping the
+// run stopped where the item would begin, after the whitespace, so that case is left alone.
+[[gnu::always_inline]] inline static uint32_t first_alternative(const ParseState* st, const Series* rules) {
+    const RunStop& stop = st->run_stop;
+    if (stop.pos != st->pos || stop.item != 1 || stop.rules != rules || stop.effects != st->effects ||
+        st->skip_space)
+        return 0;
+    const Value* cells = rules->cells;
+    if (rules->length < 3 || keyword_of(cells[0]) != KW_SOME || is_bar(cells[1]) || !is_bar(cells[2])) return 0;
+    check_parse_depth(st);
+    return 3;
+}
+
 // Alternatives separated by | and, within one, a sequence of items. An alternative that fails
 // puts the input back and the next one is tried; the first that succeeds decides, even when it
 // stops short of the tail.
 [[gnu::always_inline]] inline static bool match_alternatives(ParseState* st, const Series* rules) {
-    uint32_t rpos = 0;
+    uint32_t rpos = first_alternative(st, rules);
     for (;;) {
         int64_t alt_start = st->pos;
         uint32_t alt_rule = rpos;
