@@ -484,6 +484,17 @@ static void check_parse_depth(const ParseState* st) {
     if (st->depth >= LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
 }
 
+// Runs run(&position) for the sequence loop on a rule position of its own, as parse_item and
+// repeat_item are called out of line: the loop's position is then never passed out of line
+// and stays in a register.
+template <typename Run>
+[[gnu::always_inline]] inline static bool with_own_position(uint32_t* rpos, Run run) {
+    uint32_t at = *rpos;
+    bool matched = run(&at);
+    *rpos = at;
+    return matched;
+}
+
 // A rule word of a sequence that is not |, after the whitespace before it: some, any or opt,
 // a literal (the word's value) or a rule block are run here as run_item would run them.
 [[gnu::always_inline]] inline static bool match_sequence_word(ParseState* st, const Series* rules, uint32_t* rpos,
@@ -497,11 +508,11 @@ static void check_parse_depth(const ParseState* st) {
         st->depth++;
         check_stack();
         *rpos = at + 1;
-        matched = repeat_item(st, rules, rpos, kw);
+        matched = with_own_position(rpos, [&](uint32_t* own) { return repeat_item(st, rules, own, kw); });
         st->depth--;
         return matched;
     }
-    if (kw != NOT_A_KEYWORD) return parse_item(st, rules, rpos);
+    if (kw != NOT_A_KEYWORD) return with_own_position(rpos, [&](uint32_t* own) { return parse_item(st, rules, own); });
     const Value* target = rule_word_target(r);
     *rpos = at + 1;
     if (target->type == TYPE_BLOCK) return enter_rules(st, target->series);
@@ -519,7 +530,7 @@ static void check_parse_depth(const ParseState* st) {
     if (r.type == TYPE_WORD) return match_sequence_word(st, rules, rpos, r);
     switch (r.type) {
         case TYPE_INTEGER:
-        case TYPE_SET_WORD: return parse_item(st, rules, rpos);
+        case TYPE_SET_WORD: return with_own_position(rpos, [&](uint32_t* own) { return parse_item(st, rules, own); });
         case TYPE_BLOCK: *rpos = at + 1; return enter_rules(st, r.series);
         case TYPE_PAREN:  // run_paren checks the machine stack
             check_parse_depth(st);
