@@ -289,9 +289,8 @@ static const Series* item_rule_block(const Value& r) {
 // frame, so the depth limit and the machine stack are checked once for all of them.
 static bool repeat_item(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
     uint32_t item = *rpos;
-    bool matched_once = false;
     int64_t last = st->pos;
-    uint32_t after = item;
+    uint32_t after = 0;  // the rule position after the last repetition that matched, 0 until one has
     begin_item(st);
     // The input is the same at every repetition, as into puts back the input it entered.
     RulesFrame frame{nullptr, st->input.series, st->input.index, 0, 0, st->frames};
@@ -313,14 +312,13 @@ static bool repeat_item(ParseState* st, const Series* rules, uint32_t* rpos, Key
             st->pos = last;
             break;
         }
-        matched_once = true;
         after = next;
         if (kw == KW_OPT || st->pos == last) break;
         last = st->pos;
     }
     st->depth--;
-    *rpos = matched_once ? after : skip_rule_item(rules, item);
-    return kw != KW_SOME || matched_once;
+    *rpos = after ? after : skip_rule_item(rules, item);
+    return kw != KW_SOME || after;
 }
 
 // some, any and opt: greedy repetition that never gives back, and stops at the first
