@@ -289,9 +289,8 @@ static const Series* item_rule_block(const Value& r) {
 // frame, so the depth limit and the machine stack are checked once for all of them.
 static bool repeat_item(ParseState* st, const Series* rules, uint32_t* rpos, Keyword kw) {
     uint32_t item = *rpos;
-    bool matched_once = false;
     int64_t last = st->pos;
-    uint32_t after = item;
+    uint32_t after = 0;  // the rule position after the last repetition that matched, 0 until one has
     begin_item(st);
     // The input is the same at every repetition, as into puts back the input it entered.
     RulesFrame frame{nullptr, st->input.series, st->input.index, 0, 0, st->frames};
@@ -313,14 +312,13 @@ static bool repeat_item(ParseState* st, const Series* rules, uint32_t* rpos, Key
             st->pos = last;
             break;
         }
-        matched_once = true;
         after = next;
         if (kw == KW_OPT || st->pos == last) break;
         last = st->pos;
     }
     st->depth--;
-    *rpos = matched_once ? after : skip_rule_item(rules, item);
-    return kw != KW_SOME || matched_once;
+    *rpos = after ? after : skip_rule_item(rules, item);
+    return kw != KW_SOME || after;
 }
 
 // some, any and opt: greedy repetition that never gives back, and stops at the first
@@ -484,6 +482,17 @@ static void check_parse_depth(const ParseState* st) {
     if (st->depth >= LIMIT_PARSE_DEPTH) raise_error("stack-overflow");
 }
 
+// Runs run(&position) for the sequence loop on a rule position of its own, as parse_item and
+// repeat_item are called out of line: the loop's position is then never passed out of line
+// and stays in a register.
+template <typename Run>
+[[gnu::always_inline]] inline static bool with_own_position(uint32_t* rpos, Run run) {
+    uint32_t at = *rpos;
+    bool matched = run(&at);
+    *rpos = at;
+    return matched;
+}
+
 // A rule word of a sequence that is not |, after the whitespace before it: some, any or opt,
 // a literal (the word's value) or a rule block are run here as run_item would run them.
 [[gnu::always_inline]] inline static bool match_sequence_word(ParseState* st, const Series* rules, uint32_t* rpos,
@@ -497,11 +506,11 @@ static void check_parse_depth(const ParseState* st) {
         st->depth++;
         check_stack();
         *rpos = at + 1;
-        matched = repeat_item(st, rules, rpos, kw);
+        matched = with_own_position(rpos, [&](uint32_t* own) { return repeat_item(st, rules, own, kw); });
         st->depth--;
         return matched;
     }
-    if (kw != NOT_A_KEYWORD) return parse_item(st, rules, rpos);
+    if (kw != NOT_A_KEYWORD) return with_own_position(rpos, [&](uint32_t* own) { return parse_item(st, rules, own); });
     const Value* target = rule_word_target(r);
     *rpos = at + 1;
     if (target->type == TYPE_BLOCK) return enter_rules(st, target->series);
@@ -519,7 +528,7 @@ static void check_parse_depth(const ParseState* st) {
     if (r.type == TYPE_WORD) return match_sequence_word(st, rules, rpos, r);
     switch (r.type) {
         case TYPE_INTEGER:
-        case TYPE_SET_WORD: return parse_item(st, rules, rpos);
+        case TYPE_SET_WORD: return with_own_position(rpos, [&](uint32_t* own) { return parse_item(st, rules, own); });
         case TYPE_BLOCK: *rpos = at + 1; return enter_rules(st, r.series);
         case TYPE_PAREN:  // run_paren checks the machine stack
             check_parse_depth(st);
@@ -532,11 +541,28 @@ static void check_parse_depth(const ParseState* st) {
     }
 }
 
+// Where matching the rule block begins: at its first cell, or at its second alternative when
+// the first is `some LITERAL` and the remembered run says the literal fails here. A rule block
+// changes only when a paren runs, so while the run is remembered its cells are as they were
+// when the run's keyword ran from the first of them (any [some digits | ...]). Skipping the
+// alternative checks the depth limit as its first item would; with whitespace skipping the
+// run stopped where the item would begin, after the whitespace, so that case is left alone.
+[[gnu::always_inline]] inline static uint32_t first_alternative(const ParseState* st, const Series* rules) {
+    const RunStop& stop = st->run_stop;
+    if (stop.pos != st->pos || stop.item != 1 || stop.rules != rules || stop.effects != st->effects ||
+        st->skip_space)
+        return 0;
+    const Value* cells = rules->cells;
+    if (rules->length < 3 || keyword_of(cells[0]) != KW_SOME || is_bar(cells[1]) || !is_bar(cells[2])) return 0;
+    check_parse_depth(st);
+    return 3;
+}
+
 // Alternatives separated by | and, within one, a sequence of items. An alternative that fails
 // puts the input back and the next one is tried; the first that succeeds decides, even when it
 // stops short of the tail.
 [[gnu::always_inline]] inline static bool match_alternatives(ParseState* st, const Series* rules) {
-    uint32_t rpos = 0;
+    uint32_t rpos = first_alternative(st, rules);
     for (;;) {
         int64_t alt_start = st->pos;
         uint32_t alt_rule = rpos;

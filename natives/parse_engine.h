@@ -152,9 +152,19 @@ inline int64_t parse_match_repeated(ParseState* st, const Value& v, bool once) {
         return parse_match_other_repeated(st, v, once);
     const uint8_t* bits = v.series->bytes;
     if (!parse_before_tail(st) || !parse_bit_of(bits, parse_byte_here(st))) return 0;
-    st->pos++;
-    if (once) return 1;
-    return 1 + parse_run_of_chars(st, false, [bits](const uint8_t* at) { return parse_bit_of(bits, *at); });
+    if (once) {
+        st->pos++;
+        return 1;
+    }
+    // Walked by pointer up to the end of the input's series: the fewer registers the loop
+    // holds, the better it fits the engine's loops it is written out in.
+    const Series* input = st->input.series;
+    const uint8_t* start = input->bytes + st->input.index + st->pos;
+    const uint8_t* end = input->bytes + input->length;
+    const uint8_t* at = start + 1;
+    while (at < end && parse_bit_of(bits, *at)) at++;
+    st->pos += at - start;
+    return at - start;
 }
 
 // The first position at or after `from` where the literal matches in string or binary input,
