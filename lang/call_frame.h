@@ -35,7 +35,9 @@ WALK_STEP Value call_function_saving(Function* f, Value* args, int count, Value*
     Context* frame = f->frame;
     Value* values = frame->values;
     call_copy_frame_cells(saved, values, saved_count);
-    for (int k = 0; k < count; k++) ctx_store(&values[f->cell_slot[k]], frame->names[f->cell_slot[k]], args[k]);
+    // The slot numbers are read once: a store of a cell could otherwise be taken to change them.
+    const int32_t* slots = f->cell_slot;
+    for (int k = 0; k < count; k++) ctx_store(&values[slots[k]], frame->names[slots[k]], args[k]);
 
     Context* caller_chain = g.chain;
     int depth = g.call_depth;

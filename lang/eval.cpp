@@ -157,16 +157,22 @@ Value eval_path_call(Function* f, Series* s, uint32_t* pos) {
 Value eval_set_word(Series* s, uint32_t* pos) { return eval_set_word_here(s, pos); }
 
 // The value types other than words and set-words, taken out of line to keep the common path short.
+// A paren, the commonest of them, is walked from its series and index alone, without a copy of
+// its whole cell.
 Value eval_cell(Series* s, uint32_t* pos) {
-    const Value cell = s->cells[*pos - 1];
-    note_eval_position(s, *pos - 1);
+    uint32_t at = *pos - 1;
+    note_eval_position(s, at);
+    if (s->cells[at].type == TYPE_PAREN) {
+        Series* paren = s->cells[at].series;
+        uint32_t index = s->cells[at].index;
+        check_stack();  // the paren may hold itself
+        return eval_walk<false>(paren, index);
+    }
+    const Value cell = s->cells[at];
     switch (cell.type) {
         case TYPE_PATH: return path_evaluate(cell, s, pos);
         case TYPE_SET_PATH: return path_set(cell, s, pos);
         case TYPE_GET_PATH: return path_get(cell);
-        case TYPE_PAREN:
-            check_stack();  // the paren may hold itself
-            return eval_walk<false>(cell.series, cell.index);
         default: return simple_evaluate(cell);  // get-words and lit-words
     }
 }
