@@ -68,7 +68,6 @@ static bool collect_words(const Function* f, const ShortcutGuard* guard, std::ve
 // stores outside its frame.
 static ShortcutGuard* make_guard(const Function* f) {
     ShortcutGuard* guard = mem_new<ShortcutGuard>();
-    guard->body = f->body;
     guard->frame_count = f->frame->count;
     guard->series = mem_new<GuardedSeries>(count_series(f->body.series));
     record_series(f->body.series, false, guard->series, &guard->series_count);
@@ -162,5 +161,11 @@ ShortcutGuard* shortcut_guard_for(const ShortcutTarget& target, Function** out) 
 void shortcut_attach(Function* f, ShortcutGuard* guard, ShortcutRoutine routine) {
     f->shortcut_guard = guard;
     f->shortcut = routine;
+    call_route_update(f);
+}
+
+void shortcut_detach(Function* f) {
+    f->shortcut_guard = nullptr;
+    f->shortcut = nullptr;
     call_route_update(f);
 }

@@ -47,7 +47,6 @@ constexpr int LIMIT_SHORTCUT_CELLS = 8;
 // collected memory, so the values they hold stay alive: a native dropped by the script cannot
 // be collected and another record made at its address.
 struct ShortcutGuard {
-    Value body;
     uint32_t frame_count;
     int series_count;
     GuardedSeries* series;
@@ -91,6 +90,10 @@ struct ShortcutCallee {
 bool shortcut_find_callees(ShortcutGuard* guard, std::initializer_list<ShortcutCallee> wanted);
 
 void shortcut_attach(Function* f, ShortcutGuard* guard, ShortcutRoutine routine);
+// Takes the shortcut off a copy of a function record whose body is not the original's: the
+// guard was recorded for the original's body, so the copy runs its own. Only the record the
+// shortcut was attached to keeps it, which spares every call a check of the body it runs.
+void shortcut_detach(Function* f);
 
 // Calls a function whose cells after the first few are none (refinements not given), as a
 // call with those arguments gathers it.
@@ -135,7 +138,6 @@ enum GuardState { GUARD_FAILS, GUARD_HOLDS, GUARD_TO_RECHECK };
 // (the loop unrolled).
 template <int WORDS>
 [[gnu::always_inline]] inline GuardState shortcut_guard_state(const Function* f, const ShortcutGuard* guard) {
-    if (f->body.series != guard->body.series || f->body.index != guard->body.index) return GUARD_FAILS;
     if (f->body_handed_out || guard->slots_epoch != ctx_layout_epoch) return GUARD_TO_RECHECK;
     return shortcut_words_hold<WORDS>(guard) ? GUARD_HOLDS : GUARD_FAILS;
 }
