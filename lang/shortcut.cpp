@@ -33,30 +33,24 @@ bool plain_series(TypeId t) {
     return t == TYPE_BLOCK || t == TYPE_PAREN || t == TYPE_BINARY || is_any_string(t);
 }
 
-// The two commonest appends, done at the tail as insert would do them there: one value into a
-// block or paren, and a string's characters into a text series (not its own: growth would move
-// them). The result, the target at its head, is written first, so that the calls that can
-// follow (growth) end the work and nothing waits across them. False leaves everything else to
-// insert. The /only flag matters for a block value alone.
-[[gnu::always_inline]] inline bool append_directly(Value* result, const Value& target, const Value& value,
-                                                   const Value& only) {
-    Series* s = target.series;
-    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(only))) {
-        *result = make_series(target.type, s, 0);
-        series_check_growth(s, uint64_t(s->length) + 1, "insert");
-        series_append_value(s, value);
-        return true;
-    }
-    if (is_any_string(target.type) && value.type == TYPE_STRING && value.series != s) {
-        *result = make_series(target.type, s, 0);
-        uint32_t n = series_remaining(value);
-        // A text's capacity stays below the limits, so only growth can pass them.
-        if (n > s->capacity - s->length) series_check_growth(s, uint64_t(s->length) + n, "insert");
-        series_append_bytes(s, value.series->bytes + std::min(value.index, value.series->length), n);
-        return true;
-    }
-    return false;
+// The appends below when they need more than a store or two: growth of the target, the check
+// of the limits that goes with it, a long copy. Out of line and called last, so that the
+// common append makes no call and saves no register.
+[[gnu::noinline]] bool append_value_slowly(Series* s, const Value& value) {
+    series_check_growth(s, uint64_t(s->length) + 1, "insert");
+    series_append_value(s, value);
+    return true;
 }
+
+// A text's capacity always stays below the limits, so only growth can pass them.
+[[gnu::noinline]] bool append_bytes_slowly(Series* s, const uint8_t* bytes, uint32_t n) {
+    if (n > s->capacity - s->length) series_check_growth(s, uint64_t(s->length) + n, "insert");
+    series_append_bytes(s, bytes, n);
+    return true;
+}
+
+// Most bytes the inline append copies; more take a call of memcpy (see series_copy_bytes).
+constexpr uint32_t APPEND_INLINE_BYTES = 16;
 
 // append series value /only as the body does it: head insert[/only] tail series :value. Kept
 // apart from the direct appends, whose calls then need no room for insert's cells.
@@ -70,10 +64,32 @@ bool plain_series(TypeId t) {
     return true;
 }
 
-// append series value /only, once the guard holds.
+// append series value /only, once the guard holds. The two commonest appends are done here, at
+// the tail as insert would do them there: one value into a block or paren, and a string's
+// characters into a text series (not its own: growth would move them). The result, the target
+// at its head, is written first. Every call below is the last thing done, so that the common
+// append makes no call and saves no register. The /only flag matters for a block value alone.
 [[gnu::always_inline]] inline bool append_guarded(ShortcutGuard* guard, Value* result, Value* args) {
-    if (append_directly(result, args[0], args[1], args[2])) return true;
-    if (!plain_series(args[0].type)) return false;
+    const Value &target = args[0], &value = args[1];
+    Series* s = target.series;
+    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(args[2]))) {
+        *result = make_series(target.type, s, 0);
+        // Below the limit one more cell passes no limit (see series_check_growth).
+        if (s->length >= s->capacity || s->length >= SERIES_MAX_BYTES / sizeof(Value)) {
+            return append_value_slowly(s, value);
+        }
+        s->cells[s->length++] = value;
+        return true;
+    }
+    if (is_any_string(target.type) && value.type == TYPE_STRING && value.series != s) {
+        *result = make_series(target.type, s, 0);
+        uint32_t n = series_remaining(value);
+        const uint8_t* bytes = value.series->bytes + value.series->length - n;
+        if (n > APPEND_INLINE_BYTES || n > s->capacity - s->length) return append_bytes_slowly(s, bytes, n);
+        series_append_bytes(s, bytes, n);
+        return true;
+    }
+    if (!plain_series(target.type)) return false;
     return append_through_insert(guard, result, args);
 }
 
