@@ -72,6 +72,14 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
 [[gnu::always_inline]] inline bool append_guarded(ShortcutGuard* guard, Value* result, Value* args) {
     const Value &target = args[0], &value = args[1];
     Series* s = target.series;
+    if (value.type == TYPE_STRING && is_any_string(target.type) && value.series != s) {
+        *result = make_series(target.type, s, 0);
+        uint32_t n = series_remaining(value);
+        const uint8_t* bytes = value.series->bytes + value.series->length - n;
+        if (n > APPEND_INLINE_BYTES || n > s->capacity - s->length) return append_bytes_slowly(s, bytes, n);
+        series_append_bytes(s, bytes, n);
+        return true;
+    }
     if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(args[2]))) {
         *result = make_series(target.type, s, 0);
         // Below the limit one more cell passes no limit (see series_check_growth).
@@ -79,14 +87,6 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
             return append_value_slowly(s, value);
         }
         s->cells[s->length++] = value;
-        return true;
-    }
-    if (is_any_string(target.type) && value.type == TYPE_STRING && value.series != s) {
-        *result = make_series(target.type, s, 0);
-        uint32_t n = series_remaining(value);
-        const uint8_t* bytes = value.series->bytes + value.series->length - n;
-        if (n > APPEND_INLINE_BYTES || n > s->capacity - s->length) return append_bytes_slowly(s, bytes, n);
-        series_append_bytes(s, bytes, n);
         return true;
     }
     if (!plain_series(target.type)) return false;
