@@ -65,12 +65,16 @@ struct Function {
     void* shortcut_guard;       // what the shortcut checks before it runs (it keeps a cache there)
     bool body_handed_out;       // the body was run or given to script code since the shortcut
                                 //   was attached, so script code may have changed its cells
+    mutable uint64_t shortcut_epoch;  // the context layout epoch at which the shortcut's guard
+                                      //   last held with the body not handed out (0: not since):
+                                      //   till the layout changes only its words need comparing
 };
 
 // The body of a function for script code to hold: from then on the body may change under
-// the function, which its shortcut (if any) has to check.
+// the function, which its shortcut (if any) has to check on every call.
 inline Value function_body_handed_out(Function* f) {
     f->body_handed_out = true;
+    f->shortcut_epoch = 0;
     return f->body;
 }
 

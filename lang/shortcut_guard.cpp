@@ -73,13 +73,11 @@ static ShortcutGuard* make_guard(const Function* f) {
     record_series(f->body.series, false, guard->series, &guard->series_count);
     std::vector<GuardedWord> words;
     std::vector<Value> held;
-    if (!collect_words(f, guard, &words, &held)) return nullptr;
+    if (!collect_words(f, guard, &words, &held) || words.size() > LIMIT_GUARDED_WORDS) return nullptr;
     guard->word_count = static_cast<int>(words.size());
     guard->words = mem_new<GuardedWord>(words.size());
     std::copy(words.begin(), words.end(), guard->words);
-    guard->held = mem_new<HeldValue>(held.size());
     for (size_t i = 0; i < held.size(); i++) guard->held[i].value = held[i];
-    guard->slots = mem_new<Value*>(words.size());
     return guard;
 }
 
@@ -136,6 +134,7 @@ bool shortcut_guard_recheck(const Function* f, ShortcutGuard* guard) {
         }
         guard->slots_epoch = ctx_layout_epoch;
     }
+    if (!f->body_handed_out) f->shortcut_epoch = ctx_layout_epoch;
     return true;
 }
 
