@@ -11,6 +11,8 @@
 using NativeRoutine = void (*)(Value* result, Value* args, int count);
 struct Function;
 // Does a script function's work natively when its guard allows; false runs the body instead.
+// It is attached only to a function with the argument layout it was written for, and every
+// call hands it all of that function's cells (count is the function's cell_count).
 using ShortcutRoutine = bool (*)(const Function* f, Value* result, Value* args, int count);
 
 // How the evaluator calls a function whose word or path it meets (see eval_word_call); set by

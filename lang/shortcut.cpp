@@ -104,7 +104,6 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
 // append series value /only.
 bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (count < 3) return false;
     switch (shortcut_guard_state<APPEND.words>(f, guard)) {
         case GUARD_FAILS: return false;
         case GUARD_TO_RECHECK: return append_rechecked(f, result, args);
@@ -131,7 +130,7 @@ enum { REPEND_REDUCE, REPEND_APPEND };
 // repend series value /only: the value reduced, then appended by whatever append is.
 bool repend_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (count < 3 || !shortcut_guard_holds<REPEND.words>(f, guard)) return false;
+    if (!shortcut_guard_holds<REPEND.words>(f, guard)) return false;
     Value reduced = shortcut_call(guard->callees[REPEND_REDUCE], {args[1]});
     *result = shortcut_call(guard->callees[REPEND_APPEND], {args[0], reduced, is_true(args[2]) ? make_logic(true) : make_none()});
     shortcut_take_return(result);
@@ -163,7 +162,7 @@ Value copy_with_room_for(Function* copy, const Value& value, const Value& append
 // join value rest: a copy of value when it is a series, else its form, then repend of rest.
 bool join_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (count < 2 || !shortcut_guard_holds<JOIN.words>(f, guard)) return false;
+    if (!shortcut_guard_holds<JOIN.words>(f, guard)) return false;
     bool series = is_true(shortcut_call(guard->callees[JOIN_SERIES_Q], {args[0]}));
     Value base = series ? copy_with_room_for(guard->callees[JOIN_COPY], args[0], args[1])
                         : shortcut_call(guard->callees[JOIN_FORM], {args[0]});
@@ -190,7 +189,7 @@ enum { REJOIN_REDUCE, REJOIN_EMPTY_Q, REJOIN_FIRST, REJOIN_SERIES_Q, REJOIN_COPY
 // unless a series) with the rest appended.
 bool rejoin_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (count < 1 || args[0].type != TYPE_BLOCK || !shortcut_guard_holds<REJOIN.words>(f, guard)) return false;
+    if (args[0].type != TYPE_BLOCK || !shortcut_guard_holds<REJOIN.words>(f, guard)) return false;
     Function** callees = guard->callees;
     Value block = shortcut_call(callees[REJOIN_REDUCE], {args[0]});
     // A break or return in the block: the body's walk stops after its first expression, which
@@ -232,7 +231,7 @@ void attach_rejoin() {
 constexpr ShortcutTarget REPLACE = {"replace", 3, 3, 6949546, 27};
 
 // Argument cells of replace: target search replace /all /case /tail.
-enum { REPLACE_TARGET, REPLACE_SEARCH, REPLACE_WITH, REPLACE_ALL, REPLACE_CASE, REPLACE_TAIL, REPLACE_CELLS };
+enum { REPLACE_TARGET, REPLACE_SEARCH, REPLACE_WITH, REPLACE_ALL, REPLACE_CASE, REPLACE_TAIL };
 
 // Texts whose pieces append as their bare text (a tag's would gain brackets).
 bool plain_text(TypeId t) {
@@ -245,7 +244,6 @@ bool plain_text(TypeId t) {
 // gives the same text, since nothing runs between the changes: the body does that when the
 // lengths agree, and gathers the pieces (as here) when they differ.
 bool replace_shortcut(const Function* f, Value* result, Value* args, int count) {
-    if (count < REPLACE_CELLS) return false;
     const Value& target = args[REPLACE_TARGET];
     const Value& search = args[REPLACE_SEARCH];
     const Value& with = args[REPLACE_WITH];
