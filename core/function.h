@@ -11,6 +11,8 @@
 using NativeRoutine = void (*)(Value* result, Value* args, int count);
 struct Function;
 // Does a script function's work natively when its guard allows; false runs the body instead.
+// It is attached only to a function with the argument layout it was written for, and every
+// call hands it all of that function's cells (count is the function's cell_count).
 using ShortcutRoutine = bool (*)(const Function* f, Value* result, Value* args, int count);
 
 // How the evaluator calls a function whose word or path it meets (see eval_word_call); set by
@@ -65,12 +67,16 @@ struct Function {
     void* shortcut_guard;       // what the shortcut checks before it runs (it keeps a cache there)
     bool body_handed_out;       // the body was run or given to script code since the shortcut
                                 //   was attached, so script code may have changed its cells
+    mutable uint64_t shortcut_epoch;  // the context layout epoch at which the shortcut's guard
+                                      //   last held with the body not handed out (0: not since):
+                                      //   till the layout changes only its words need comparing
 };
 
 // The body of a function for script code to hold: from then on the body may change under
-// the function, which its shortcut (if any) has to check.
+// the function, which its shortcut (if any) has to check on every call.
 inline Value function_body_handed_out(Function* f) {
     f->body_handed_out = true;
+    f->shortcut_epoch = 0;
     return f->body;
 }
 

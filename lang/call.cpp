@@ -206,7 +206,7 @@ void call_grow_running_calls() {
 Value call_function(Function* f, Value* args, int count) {
     check_stack();
     // Running the body hands its blocks to whatever its words name now.
-    if (f->shortcut) f->body_handed_out = true;
+    if (f->shortcut) function_body_handed_out(f);
     uint32_t saved_count = f->frame->count;
     Value small[CALL_SMALL_CELLS];
     Value* saved = saved_count <= CALL_SMALL_CELLS ? small : static_cast<Value*>(alloca(sizeof(Value) * saved_count));

@@ -38,12 +38,11 @@ inline Value word_value(const Value& word) {
 }
 // Stores a loop variable: bound words from their binding through the parents (appended to the
 // binding context when absent), unbound ones along the current chain (else its first context).
-inline void loop_var_store(const Value& word, const Value& v) {
+// loop_var_slot gives the slot, appending one (of none) when absent; a store of a value that
+// can be an operator goes through loop_var_store, which marks its name.
+inline Value* loop_var_slot(const Value& word) {
     Context* start = word.word.binding ? word.word.binding : g.chain;
-    Value* slot = ctx_resolve_cached(start, word.word.sym);
-    if (slot) {
-        ctx_store(slot, word.word.sym, v);
-    } else {
-        ctx_append(start, word.word.sym, v);
-    }
+    if (Value* slot = ctx_resolve_cached(start, word.word.sym)) return slot;
+    return ctx_slot(start, ctx_append(start, word.word.sym, make_none()));
 }
+inline void loop_var_store(const Value& word, const Value& v) { ctx_store(loop_var_slot(word), word.word.sym, v); }

@@ -69,9 +69,11 @@ void n_repeat(Value* result, Value* args, int count) {
     loop_enter();
     const Value word = args[0], body = args[2];
     int64_t n = count_of(args[1]);
+    const bool named = is_any_word(word.type);
     *result = make_none();
     for (int64_t i = 1, last = std::min(n, passes_allowed()); i <= last; i++) {
-        set_loop_var(word, make_integer(i));
+        // An integer needs no operator mark (see ctx_note_value): the slot is written straight.
+        if (named) *loop_var_slot(word) = make_integer(i);
         *result = loop_do_body(body);
         if (exit_pending()) break;
     }

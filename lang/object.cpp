@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "lang/call.h"
 #include "lang/eval.h"
+#include "lang/shortcut_guard.h"
 
 // Conversions own make for every type other than objects and functions.
 void convert_make(Value* result, const Value& type, const Value& spec) __attribute__((weak));
@@ -95,6 +96,7 @@ static Value clone_function(const Value& fv, Context* object) {
     for (uint32_t i = 0; i < old->count; i++) ctx_append(frame, old->names[i], old->values[i]);
     f->frame = frame;
     f->body = copy_body(fv.func->body);
+    if (f->shortcut) shortcut_detach(f);
     if (is_any_block(f->body.type)) {
         bind_block(f->body.series, 0, object, false);
         bind_block(f->body.series, 0, frame, false);

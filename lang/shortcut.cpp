@@ -33,30 +33,24 @@ bool plain_series(TypeId t) {
     return t == TYPE_BLOCK || t == TYPE_PAREN || t == TYPE_BINARY || is_any_string(t);
 }
 
-// The two commonest appends, done at the tail as insert would do them there: one value into a
-// block or paren, and a string's characters into a text series (not its own: growth would move
-// them). The result, the target at its head, is written first, so that the calls that can
-// follow (growth) end the work and nothing waits across them. False leaves everything else to
-// insert. The /only flag matters for a block value alone.
-[[gnu::always_inline]] inline bool append_directly(Value* result, const Value& target, const Value& value,
-                                                   const Value& only) {
-    Series* s = target.series;
-    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(only))) {
-        *result = make_series(target.type, s, 0);
-        series_check_growth(s, uint64_t(s->length) + 1, "insert");
-        series_append_value(s, value);
-        return true;
-    }
-    if (is_any_string(target.type) && value.type == TYPE_STRING && value.series != s) {
-        *result = make_series(target.type, s, 0);
-        uint32_t n = series_remaining(value);
-        // A text's capacity stays below the limits, so only growth can pass them.
-        if (n > s->capacity - s->length) series_check_growth(s, uint64_t(s->length) + n, "insert");
-        series_append_bytes(s, value.series->bytes + std::min(value.index, value.series->length), n);
-        return true;
-    }
-    return false;
+// The appends below when they need more than a store or two: growth of the target, the check
+// of the limits that goes with it, a long copy. Out of line and called last, so that the
+// common append makes no call and saves no register.
+[[gnu::noinline]] bool append_value_slowly(Series* s, const Value& value) {
+    series_check_growth(s, uint64_t(s->length) + 1, "insert");
+    series_append_value(s, value);
+    return true;
 }
+
+// A text's capacity always stays below the limits, so only growth can pass them.
+[[gnu::noinline]] bool append_bytes_slowly(Series* s, const uint8_t* bytes, uint32_t n) {
+    if (n > s->capacity - s->length) series_check_growth(s, uint64_t(s->length) + n, "insert");
+    series_append_bytes(s, bytes, n);
+    return true;
+}
+
+// Most bytes the inline append copies; more take a call of memcpy (see series_copy_bytes).
+constexpr uint32_t APPEND_INLINE_BYTES = 16;
 
 // append series value /only as the body does it: head insert[/only] tail series :value. Kept
 // apart from the direct appends, whose calls then need no room for insert's cells.
@@ -70,10 +64,32 @@ bool plain_series(TypeId t) {
     return true;
 }
 
-// append series value /only, once the guard holds.
+// append series value /only, once the guard holds. The two commonest appends are done here, at
+// the tail as insert would do them there: one value into a block or paren, and a string's
+// characters into a text series (not its own: growth would move them). The result, the target
+// at its head, is written first. Every call below is the last thing done, so that the common
+// append makes no call and saves no register. The /only flag matters for a block value alone.
 [[gnu::always_inline]] inline bool append_guarded(ShortcutGuard* guard, Value* result, Value* args) {
-    if (append_directly(result, args[0], args[1], args[2])) return true;
-    if (!plain_series(args[0].type)) return false;
+    const Value &target = args[0], &value = args[1];
+    Series* s = target.series;
+    if (value.type == TYPE_STRING && is_any_string(target.type) && value.series != s) {
+        *result = make_series(target.type, s, 0);
+        uint32_t n = series_remaining(value);
+        const uint8_t* bytes = value.series->bytes + value.series->length - n;
+        if (n > APPEND_INLINE_BYTES || n > s->capacity - s->length) return append_bytes_slowly(s, bytes, n);
+        series_append_bytes(s, bytes, n);
+        return true;
+    }
+    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(args[2]))) {
+        *result = make_series(target.type, s, 0);
+        // Below the limit one more cell passes no limit (see series_check_growth).
+        if (s->length >= s->capacity || s->length >= SERIES_MAX_BYTES / sizeof(Value)) {
+            return append_value_slowly(s, value);
+        }
+        s->cells[s->length++] = value;
+        return true;
+    }
+    if (!plain_series(target.type)) return false;
     return append_through_insert(guard, result, args);
 }
 
@@ -88,7 +104,6 @@ bool plain_series(TypeId t) {
 // append series value /only.
 bool append_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (count < 3) return false;
     switch (shortcut_guard_state<APPEND.words>(f, guard)) {
         case GUARD_FAILS: return false;
         case GUARD_TO_RECHECK: return append_rechecked(f, result, args);
@@ -115,7 +130,7 @@ enum { REPEND_REDUCE, REPEND_APPEND };
 // repend series value /only: the value reduced, then appended by whatever append is.
 bool repend_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (count < 3 || !shortcut_guard_holds<REPEND.words>(f, guard)) return false;
+    if (!shortcut_guard_holds<REPEND.words>(f, guard)) return false;
     Value reduced = shortcut_call(guard->callees[REPEND_REDUCE], {args[1]});
     *result = shortcut_call(guard->callees[REPEND_APPEND], {args[0], reduced, is_true(args[2]) ? make_logic(true) : make_none()});
     shortcut_take_return(result);
@@ -147,7 +162,7 @@ Value copy_with_room_for(Function* copy, const Value& value, const Value& append
 // join value rest: a copy of value when it is a series, else its form, then repend of rest.
 bool join_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (count < 2 || !shortcut_guard_holds<JOIN.words>(f, guard)) return false;
+    if (!shortcut_guard_holds<JOIN.words>(f, guard)) return false;
     bool series = is_true(shortcut_call(guard->callees[JOIN_SERIES_Q], {args[0]}));
     Value base = series ? copy_with_room_for(guard->callees[JOIN_COPY], args[0], args[1])
                         : shortcut_call(guard->callees[JOIN_FORM], {args[0]});
@@ -174,7 +189,7 @@ enum { REJOIN_REDUCE, REJOIN_EMPTY_Q, REJOIN_FIRST, REJOIN_SERIES_Q, REJOIN_COPY
 // unless a series) with the rest appended.
 bool rejoin_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (count < 1 || args[0].type != TYPE_BLOCK || !shortcut_guard_holds<REJOIN.words>(f, guard)) return false;
+    if (args[0].type != TYPE_BLOCK || !shortcut_guard_holds<REJOIN.words>(f, guard)) return false;
     Function** callees = guard->callees;
     Value block = shortcut_call(callees[REJOIN_REDUCE], {args[0]});
     // A break or return in the block: the body's walk stops after its first expression, which
@@ -216,7 +231,7 @@ void attach_rejoin() {
 constexpr ShortcutTarget REPLACE = {"replace", 3, 3, 6949546, 27};
 
 // Argument cells of replace: target search replace /all /case /tail.
-enum { REPLACE_TARGET, REPLACE_SEARCH, REPLACE_WITH, REPLACE_ALL, REPLACE_CASE, REPLACE_TAIL, REPLACE_CELLS };
+enum { REPLACE_TARGET, REPLACE_SEARCH, REPLACE_WITH, REPLACE_ALL, REPLACE_CASE, REPLACE_TAIL };
 
 // Texts whose pieces append as their bare text (a tag's would gain brackets).
 bool plain_text(TypeId t) {
@@ -229,7 +244,6 @@ bool plain_text(TypeId t) {
 // gives the same text, since nothing runs between the changes: the body does that when the
 // lengths agree, and gathers the pieces (as here) when they differ.
 bool replace_shortcut(const Function* f, Value* result, Value* args, int count) {
-    if (count < REPLACE_CELLS) return false;
     const Value& target = args[REPLACE_TARGET];
     const Value& search = args[REPLACE_SEARCH];
     const Value& with = args[REPLACE_WITH];

@@ -68,19 +68,16 @@ static bool collect_words(const Function* f, const ShortcutGuard* guard, std::ve
 // stores outside its frame.
 static ShortcutGuard* make_guard(const Function* f) {
     ShortcutGuard* guard = mem_new<ShortcutGuard>();
-    guard->body = f->body;
     guard->frame_count = f->frame->count;
     guard->series = mem_new<GuardedSeries>(count_series(f->body.series));
     record_series(f->body.series, false, guard->series, &guard->series_count);
     std::vector<GuardedWord> words;
     std::vector<Value> held;
-    if (!collect_words(f, guard, &words, &held)) return nullptr;
+    if (!collect_words(f, guard, &words, &held) || words.size() > LIMIT_GUARDED_WORDS) return nullptr;
     guard->word_count = static_cast<int>(words.size());
     guard->words = mem_new<GuardedWord>(words.size());
     std::copy(words.begin(), words.end(), guard->words);
-    guard->held = mem_new<HeldValue>(held.size());
     for (size_t i = 0; i < held.size(); i++) guard->held[i].value = held[i];
-    guard->slots = mem_new<Value*>(words.size());
     return guard;
 }
 
@@ -137,6 +134,7 @@ bool shortcut_guard_recheck(const Function* f, ShortcutGuard* guard) {
         }
         guard->slots_epoch = ctx_layout_epoch;
     }
+    if (!f->body_handed_out) f->shortcut_epoch = ctx_layout_epoch;
     return true;
 }
 
@@ -162,5 +160,11 @@ ShortcutGuard* shortcut_guard_for(const ShortcutTarget& target, Function** out) 
 void shortcut_attach(Function* f, ShortcutGuard* guard, ShortcutRoutine routine) {
     f->shortcut_guard = guard;
     f->shortcut = routine;
+    call_route_update(f);
+}
+
+void shortcut_detach(Function* f) {
+    f->shortcut_guard = nullptr;
+    f->shortcut = nullptr;
     call_route_update(f);
 }

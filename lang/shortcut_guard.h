@@ -39,6 +39,11 @@ struct alignas(16) HeldValue {
     Value value;
 };
 
+// The most words a guarded body may look up outside its frame (replace's looks up 27). The
+// guard keeps their values and slots in its own record, where a guard check reads them
+// without loading where they are first.
+constexpr int LIMIT_GUARDED_WORDS = 32;
+
 // Room for the cells of the functions shortcuts call: their arguments and refinements, and the
 // cell of none after them.
 constexpr int LIMIT_SHORTCUT_CELLS = 8;
@@ -46,16 +51,15 @@ constexpr int LIMIT_SHORTCUT_CELLS = 8;
 // The body's series, the frame's size and the words the body looks up. The records live in
 // collected memory, so the values they hold stay alive: a native dropped by the script cannot
 // be collected and another record made at its address.
-struct ShortcutGuard {
-    Value body;
+struct alignas(16) ShortcutGuard {
+    HeldValue held[LIMIT_GUARDED_WORDS];   // the value of each word at start-up
+    Value* slots[LIMIT_GUARDED_WORDS];     // where the words resolved at layout epoch slots_epoch
+    uint64_t slots_epoch;                  //   (0: not yet)
     uint32_t frame_count;
     int series_count;
     GuardedSeries* series;
     int word_count;
     GuardedWord* words;
-    HeldValue* held;       // the value of each word at start-up
-    Value** slots;         // where the words resolved at layout epoch slots_epoch
-    uint64_t slots_epoch;  //   (0: not yet)
     Function* callees[8];  // functions a shortcut calls itself, in its own order
 };
 
@@ -91,6 +95,10 @@ struct ShortcutCallee {
 bool shortcut_find_callees(ShortcutGuard* guard, std::initializer_list<ShortcutCallee> wanted);
 
 void shortcut_attach(Function* f, ShortcutGuard* guard, ShortcutRoutine routine);
+// Takes the shortcut off a copy of a function record whose body is not the original's: the
+// guard was recorded for the original's body, so the copy runs its own. Only the record the
+// shortcut was attached to keeps it, which spares every call a check of the body it runs.
+void shortcut_detach(Function* f);
 
 // Calls a function whose cells after the first few are none (refinements not given), as a
 // call with those arguments gathers it.
@@ -135,13 +143,14 @@ enum GuardState { GUARD_FAILS, GUARD_HOLDS, GUARD_TO_RECHECK };
 // (the loop unrolled).
 template <int WORDS>
 [[gnu::always_inline]] inline GuardState shortcut_guard_state(const Function* f, const ShortcutGuard* guard) {
-    if (f->body.series != guard->body.series || f->body.index != guard->body.index) return GUARD_FAILS;
-    if (f->body_handed_out || guard->slots_epoch != ctx_layout_epoch) return GUARD_TO_RECHECK;
+    if (f->shortcut_epoch != ctx_layout_epoch) return GUARD_TO_RECHECK;
     return shortcut_words_hold<WORDS>(guard) ? GUARD_HOLDS : GUARD_FAILS;
 }
 
 // After GUARD_TO_RECHECK: the body of a function that handed it out compared with the record,
-// and the words' slots found again when the layout epoch moved. False when either fails.
+// and the words' slots found again when the layout epoch moved. False when either fails. While
+// the body is not handed out, a pass is noted in f->shortcut_epoch, and the calls before the
+// next layout change need no recheck.
 bool shortcut_guard_recheck(const Function* f, ShortcutGuard* guard);
 
 // Whether the guard holds, with the rechecks when they are due.
