@@ -72,6 +72,24 @@ static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32
     return &s->cells[pos];
 }
 
+// A call of a conditional (if, either, unless) with its arguments from s at *pos. A block
+// evaluates to itself, so when the blocks are written in place (and no operator follows the
+// last) the chosen one is done straight away; else the native runs.
+[[gnu::always_inline]] static inline Value call_conditional(Function* f, Series* s, uint32_t* pos) {
+    Value args[3 + 1];  // the condition, one block or two, and one cell of none past the last
+    args[0] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
+    if (Value* blocks = conditional_blocks_in_place(f->conditional, s, *pos)) {
+        *pos += control_conditional_blocks(f->conditional);
+        const Value* chosen = control_conditional_choice(f->conditional, args[0], blocks);
+        if (!chosen) return make_none();
+        return eval_walk(chosen->series, chosen->index);
+    }
+    int i = 1;
+    for (; i < f->arg_count; i++) args[i] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
+    args[i] = make_none();
+    return call_native(f, args, f->cell_count);
+}
+
 // Runs a script function without a shortcut whose frame fits the fixed array. An optimised
 // build writes it out in its callers (the calls at a word and through a path); an unoptimised
 // one (the sanitizer build) keeps it apart, so that the saved cells take room on the machine
@@ -83,23 +101,13 @@ WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uin
 }
 
 // A call of f by its route (see CallRoute) with arguments from s at *pos, just past the word or
-// path that named f; refs[0..ref_names) are the refinements the path named. The route of
-// gathered calls is taken before this.
+// path that named f; refs[0..ref_names) are the refinements the path named. The routes of
+// gathered calls and of conditionals are taken before this (a conditional here would simply
+// run its native).
 [[gnu::always_inline]] static inline Value call_by_route(Function* f, Series* s, uint32_t* pos, Symbol* const* refs,
                                                          int ref_names) {
     Value args[CALL_INLINE_CELLS + 1];
     int i = 0;
-    if (f->call_route == ROUTE_CONDITIONAL) {
-        // A block evaluates to itself, so when the blocks are written in place (and no
-        // operator follows the last) the chosen one is done straight away.
-        args[i++] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
-        if (Value* blocks = conditional_blocks_in_place(f->conditional, s, *pos)) {
-            *pos += control_conditional_blocks(f->conditional);
-            const Value* chosen = control_conditional_choice(f->conditional, args[0], blocks);
-            if (!chosen) return make_none();
-            return eval_walk(chosen->series, chosen->index);
-        }
-    }
     // The record's fields are read where they are needed, not kept from before the arguments:
     // what lives across the walks of the arguments has to stay in registers or be saved.
     if (f->args_evaluated) {
@@ -146,9 +154,20 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
     return call_by_route(f, s, pos, nullptr, 0);
 }
 
+Value eval_conditional_call(Function* f, Series* s, uint32_t* pos) {
+    note_eval_position(s, *pos - 1);
+    check_stack();
+    return call_conditional(f, s, pos);
+}
+
 Value eval_path_call(Function* f, Series* s, uint32_t* pos) {
     check_stack();
     if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos);
+    // A conditional has no refinements: those the path named are not its own.
+    if (f->call_route == ROUTE_CONDITIONAL) {
+        g.path_ref_count = 0;
+        return call_conditional(f, s, pos);
+    }
     Symbol* refs[LIMIT_PATH_REFINEMENTS];
     int ref_names = call_take_path_refinements(refs);
     return call_by_route(f, s, pos, refs, ref_names);

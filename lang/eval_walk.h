@@ -39,6 +39,10 @@ inline void note_eval_position(Series* s, uint32_t at) {
 // The out-of-line cases of the walk; *pos is just past the cell they start at.
 // A word whose slot holds a function (a call), or that resolves nowhere (an error).
 [[gnu::noinline]] Value eval_word_call(Value* slot, Series* s, uint32_t* pos);
+// A word whose slot holds a conditional (see ROUTE_CONDITIONAL): its call, apart from the calls of
+// other functions so that it pays neither for the registers they save nor for the room of their
+// arguments.
+[[gnu::noinline]] Value eval_conditional_call(Function* f, Series* s, uint32_t* pos);
 // A set-word the walk does not write out (one inside an expression, as in `a: b: 0`, or in a
 // paren): the expression after it, stored.
 [[gnu::noinline]] Value eval_set_word(Series* s, uint32_t* pos);
@@ -54,7 +58,8 @@ WALK_STEP Value eval_value_at(Series* s, uint32_t* pos) {
     if (cell.type == TYPE_WORD) {
         Value* slot = word_slot(cell);
         if (slot && !is_any_function(slot->type)) return *slot;
-        return eval_word_call(slot, s, pos);
+        if (!slot || slot->func->call_route != ROUTE_CONDITIONAL) return eval_word_call(slot, s, pos);
+        return eval_conditional_call(slot->func, s, pos);
     }
     if (cell.type == TYPE_SET_WORD) return eval_set_word(s, pos);
     return eval_cell(s, pos);
