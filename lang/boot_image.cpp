@@ -18,11 +18,13 @@
 // ---- reading bytes and numbers ------------------------------------------------------------
 
 // A span of the image being read; error is set by the first read that fails.
+namespace {
 struct Cursor {
     const uint8_t* at;
     const uint8_t* end;
     const char* error;
 };
+}  // namespace
 
 static bool fail(Cursor* c, const char* why) {
     if (!c->error) c->error = why;
@@ -77,10 +79,12 @@ static bool read_text(Cursor* c, const uint8_t** text, uint32_t* length) {
 
 // A block whose cells are still to be read: its series (cells so far in its length) and the
 // length it will have.
+namespace {
 struct OpenBlock {
     Series* series;
     uint32_t length;
 };
+}  // namespace
 
 // A plain cell's bytes, the type's byte first. Fields that index tables or must hold one of
 // two values are checked before the bytes are read as a cell: a logic and a date's time flag

@@ -479,10 +479,12 @@ static Value scan_form(const char** cursor) {
 // ---- blocks -----------------------------------------------------------------------------
 
 // A block or paren being read: its type and where its values start in the scratch values.
+namespace {
 struct OpenBlock {
     TypeId type;
     uint32_t mark;
 };
+}  // namespace
 
 // Blocks opened and not yet closed, innermost last; a stack instead of recursion.
 static std::vector<OpenBlock> open_blocks;

@@ -17,10 +17,12 @@
 #include "core/limits.h"
 #include "core/series.h"
 
+namespace {
 struct Bytes {
     const uint8_t* data;
     uint32_t size;
 };
+}  // namespace
 
 static Bytes bytes_from_position(const Value& v) { return {v.series->bytes + v.index, series_remaining(v)}; }
 

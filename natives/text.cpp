@@ -12,10 +12,12 @@
 // ---- helpers ------------------------------------------------------------------------------
 
 // The bytes of a text or binary value from its position to its tail.
+namespace {
 struct Bytes {
     const uint8_t* data;
     uint32_t size;
 };
+}  // namespace
 
 static Bytes bytes_from_position(const Value& v) {
     return {v.series->bytes + v.index, series_remaining(v)};
