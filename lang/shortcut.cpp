@@ -97,7 +97,7 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
 // before the append itself.
 [[gnu::noinline]] bool append_rechecked(const Function* f, Value* result, Value* args) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (!shortcut_guard_recheck(f, guard) || !shortcut_words_hold<APPEND.words>(guard)) return false;
+    if (!shortcut_guard_holds_rechecked<APPEND.words>(f, guard)) return false;
     return append_guarded(guard, result, args);
 }
 

@@ -153,10 +153,16 @@ template <int WORDS>
 // next layout change need no recheck.
 bool shortcut_guard_recheck(const Function* f, ShortcutGuard* guard);
 
+// Whether the guard holds after GUARD_TO_RECHECK: the rechecks, then the words.
+template <int WORDS>
+inline bool shortcut_guard_holds_rechecked(const Function* f, ShortcutGuard* guard) {
+    return shortcut_guard_recheck(f, guard) && shortcut_words_hold<WORDS>(guard);
+}
+
 // Whether the guard holds, with the rechecks when they are due.
 template <int WORDS>
 [[gnu::always_inline]] inline bool shortcut_guard_holds(const Function* f, ShortcutGuard* guard) {
     GuardState state = shortcut_guard_state<WORDS>(f, guard);
-    if (state == GUARD_TO_RECHECK) return shortcut_guard_recheck(f, guard) && shortcut_words_hold<WORDS>(guard);
+    if (state == GUARD_TO_RECHECK) return shortcut_guard_holds_rechecked<WORDS>(f, guard);
     return state == GUARD_HOLDS;
 }

@@ -225,7 +225,7 @@ static bool parse_count(ParseState* st, const Series* rules, uint32_t* rpos, int
 }
 
 // Whether the literal at rules[item] is known to fail at the input position (see RunStop).
-static bool run_stopped_here(const ParseState* st, const Series* rules, uint32_t item) {
+[[gnu::always_inline]] inline static bool run_stopped_here(const ParseState* st, const Series* rules, uint32_t item) {
     const RunStop& stop = st->run_stop;
     return stop.pos == st->pos && stop.rules == rules && stop.item == item && stop.effects == st->effects;
 }
@@ -548,10 +548,7 @@ template <typename Run>
 // alternative checks the depth limit as its first item would; with whitespace skipping the
 // run stopped where the item would begin, after the whitespace, so that case is left alone.
 [[gnu::always_inline]] inline static uint32_t first_alternative(const ParseState* st, const Series* rules) {
-    const RunStop& stop = st->run_stop;
-    if (stop.pos != st->pos || stop.item != 1 || stop.rules != rules || stop.effects != st->effects ||
-        st->skip_space)
-        return 0;
+    if (!run_stopped_here(st, rules, 1) || st->skip_space) return 0;
     const Value* cells = rules->cells;
     if (rules->length < 3 || keyword_of(cells[0]) != KW_SOME || is_bar(cells[1]) || !is_bar(cells[2])) return 0;
     check_parse_depth(st);
