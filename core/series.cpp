@@ -65,6 +65,7 @@ Series* series_new_unfilled(SeriesKind kind, uint32_t n) { return make_series_re
 void series_fill_done(Series* s, uint32_t n) {
     size_t used = storage_bytes(s->kind, n);
     memset(s->bytes + used, 0, storage_bytes(s->kind, s->capacity) - used);
+    series_changed(s);
     s->length = n;
     series_terminate(s);
 }
@@ -153,6 +154,7 @@ void series_insert_span(Series* s, int64_t at, const void* from, uint32_t n) {
     if (at < 0) at = 0;
     if (at > s->length) at = s->length;
     series_ensure(s, s->length + n);
+    series_changed(s);
     size_t es = element_size(s->kind);
     uint8_t* base = s->bytes + at * es;
     if (at < s->length) memmove(base + n * es, base, (s->length - at) * es);
@@ -172,6 +174,7 @@ void series_remove(Series* s, int64_t at, int64_t n) {
     if (at < 0) at = 0;
     if (at >= s->length || n <= 0) return;
     if (n > s->length - at) n = s->length - at;
+    series_changed(s);
     size_t es = element_size(s->kind);
     uint8_t* base = s->bytes + at * es;
     memmove(base, base + n * es, (s->length - at - n) * es);
@@ -182,6 +185,7 @@ void series_remove(Series* s, int64_t at, int64_t n) {
 
 void series_set_length(Series* s, uint32_t n) {
     series_ensure(s, n);
+    series_changed(s);
     s->length = n;
     series_terminate(s);
 }

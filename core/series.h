@@ -7,6 +7,8 @@
 
 #include "core/value.h"
 
+struct Plan;
+
 enum SeriesKind : uint8_t {
     KIND_BYTES = 3,   // raw bytes: binary, bitset
     KIND_TEXT = 5,    // text bytes with a terminating zero after the last element
@@ -22,7 +24,16 @@ struct Series {
         Value* cells;  // KIND_VALUES
         uint8_t* bytes;// KIND_BYTES and KIND_TEXT
     };
+    // Blocks the evaluator walks often: the cells decoded ahead (lang/plan.h), or null. Every
+    // change of a block's cells or length drops it through series_changed, so the evaluator
+    // never follows a decoding of cells that are no longer there.
+    Plan* plan;
 };
+
+// To be called by everything that writes a block's cells (a cell, a word's binding, the order
+// of cells) or changes its length, before or after the write: it drops the evaluator's decoded
+// form of the cells. Growth that only moves storage needs no call.
+inline void series_changed(Series* s) { s->plan = nullptr; }
 
 // A new series with room for n elements (n below 1 becomes 1); text starts with its zero.
 Series* series_new(SeriesKind kind, uint32_t n);
@@ -42,6 +53,7 @@ void series_become_text(Series* s);
 inline void series_append_value(Series* s, const Value& v) {
     Value copy = v;  // v may live inside s, whose storage growth moves
     if (s->length >= s->capacity) series_ensure(s, s->length + 1);
+    series_changed(s);
     s->cells[s->length++] = copy;
 }
 void series_append_byte(Series* s, uint8_t b);
