@@ -20,6 +20,11 @@ static void layout_changed() {
     remembered_lookups.clear();
 }
 
+void ctx_mark_operator_name(const Symbol* name) {
+    intern_mark_operator_name(name);
+    layout_changed();
+}
+
 Context* ctx_new(Context* parent, uint32_t capacity) {
     layout_changed();
     if (capacity < 1) capacity = 1;

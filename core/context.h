@@ -23,8 +23,11 @@ struct Context {
 // value into a slot goes through ctx_append, ctx_put or ctx_store, which mark the slot's name
 // when the value is an operator (an infix native); restoring a slot's own earlier value needs
 // no mark.
+// A name marked for the first time changes what the lookahead must ask about, which plans of
+// blocks (lang/plan.h) have decided ahead, so it counts as a change of layout.
+void ctx_mark_operator_name(const Symbol* name);
 inline void ctx_note_value(const Symbol* name, const Value& v) {
-    if (v.type == TYPE_NATIVE && v.func->infix) intern_mark_operator_name(name);
+    if (v.type == TYPE_NATIVE && v.func->infix && !intern_may_name_operator(name)) ctx_mark_operator_name(name);
 }
 // Stores v into a slot found for name (by ctx_find or ctx_resolve).
 inline void ctx_store(Value* slot, const Symbol* name, const Value& v) {
@@ -68,7 +71,7 @@ inline Value* ctx_resolve(Context* start, const Symbol* name, Context** found_in
 }
 // Bumped whenever a context is made, gains a slot or loses slots: the only events that change
 // which slot a name resolves to from a given context (values change in place; a context's
-// parent is fixed when it is made). A new context may reuse a collected one's address, hence
+// parent is fixed when it is made); and whenever a name is first marked as an operator's. A new context may reuse a collected one's address, hence
 // the bump in ctx_new. Every bump also forgets the lookups the symbols remember.
 extern uint64_t ctx_layout_epoch;
 // ctx_resolve without found_in, remembering the last hit in the symbol: a lookup from the same

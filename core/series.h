@@ -18,6 +18,8 @@ enum SeriesKind : uint8_t {
 struct Series {
     SeriesKind kind;   // element kind
     bool line_end;     // mold writes a line break before the closing bracket
+    uint8_t walks;     // blocks: walks without a plan since the last plan was made (saturating)
+    uint8_t plans_made;// blocks: plans made for it so far (saturating)
     uint32_t length;   // elements in use
     uint32_t capacity; // elements allocated
     union {

@@ -54,6 +54,7 @@ static void bind_walk(Series* s, uint32_t from, Context* ctx, bool all, BindWalk
     }
     if (walk->shared.entered_before(s, 0)) return;
     walk->active.push_back(s);
+    series_changed(s);  // the loop below rebinds words, which a decoding of the cells resolved
     for (uint32_t i = from; i < s->length; i++) {
         Value& v = s->cells[i];
         if (v.type == TYPE_WORD || v.type == TYPE_SET_WORD || v.type == TYPE_GET_WORD) {

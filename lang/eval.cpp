@@ -13,9 +13,7 @@
 
 #include "core/state.h"
 #include "lang/call.h"
-#include "lang/call_frame.h"
-#include "lang/control.h"
-#include "lang/eval_walk.h"
+#include "lang/eval_call.h"
 #include "lang/mold.h"
 #include "lang/native_table.h"
 #include "lang/path.h"
@@ -57,53 +55,14 @@ void set_word_assign(const Value& word, const Value& v) {
     word_store(word, v);
 }
 
-// The blocks of a conditional at pos, when they are block values written in place with no
-// word that may name an operator after the last; else null. The cells stay valid until
-// anything evaluates.
-static inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32_t pos) {
-    int count = control_conditional_blocks(kind);
-    uint32_t end = pos + count;
-    if (end > s->length) return nullptr;
-    // One block or two.
-    if (s->cells[pos].type != TYPE_BLOCK || (count == 2 && s->cells[pos + 1].type != TYPE_BLOCK)) return nullptr;
-    if (end < s->length && s->cells[end].type == TYPE_WORD && intern_may_name_operator(s->cells[end].word.sym)) {
-        return nullptr;
-    }
-    return &s->cells[pos];
-}
-
-// A call of a conditional (if, either, unless) with its arguments from s at *pos. A block
-// evaluates to itself, so when the blocks are written in place (and no operator follows the
-// last) the chosen one is done straight away; else the native runs.
+// A call of a conditional with its arguments from s at *pos.
 [[gnu::always_inline]] static inline Value call_conditional(Function* f, Series* s, uint32_t* pos) {
-    Value args[3 + 1];  // the condition, one block or two, and one cell of none past the last
-    args[0] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
-    if (Value* blocks = conditional_blocks_in_place(f->conditional, s, *pos)) {
-        *pos += control_conditional_blocks(f->conditional);
-        const Value* chosen = control_conditional_choice(f->conditional, args[0], blocks);
-        if (!chosen) return make_none();
-        return eval_walk(chosen->series, chosen->index);
-    }
-    int i = 1;
-    for (; i < f->arg_count; i++) args[i] = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
-    args[i] = make_none();
-    return call_native(f, args, f->cell_count);
+    Value condition = *pos < s->length ? eval_expression_at(s, pos) : make_unset();
+    return call_conditional_rest(f, condition, s, pos);
 }
 
-// Runs a script function without a shortcut whose frame fits the fixed array. An optimised
-// build writes it out in its callers (the calls at a word and through a path); an unoptimised
-// one (the sanitizer build) keeps it apart, so that the saved cells take room on the machine
-// stack only for calls of script functions, not for every call, and deep recursion fits that
-// build's stack.
-WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uint32_t frame_cells) {
-    Value saved[CALL_SMALL_CELLS];
-    return call_function_saving(f, args, cells, saved, frame_cells);
-}
-
-// A call of f by its route (see CallRoute) with arguments from s at *pos, just past the word or
-// path that named f; refs[0..ref_names) are the refinements the path named. The routes of
-// gathered calls and of conditionals are taken before this (a conditional here would simply
-// run its native).
+// A call of f by its route with arguments from s at *pos, just past the word or path that named
+// f; refs[0..ref_names) are the refinements the path named.
 [[gnu::always_inline]] static inline Value call_by_route(Function* f, Series* s, uint32_t* pos, Symbol* const* refs,
                                                          int ref_names) {
     Value args[CALL_INLINE_CELLS + 1];
@@ -119,23 +78,7 @@ WALK_STEP static Value call_small_frame(Function* f, Value* args, int cells, uin
                                                        : call_gather_one(f->arg_kinds[i], s, pos);
         }
     }
-    // None in the cells of refinements and in the one past the last: most calls have no
-    // refinements, and then that one cell is all.
-    int cells = f->cell_count;
-    args[i] = make_none();
-    for (int k = i + 1; k <= cells; k++) args[k] = make_none();
-    if (ref_names || (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT)) {
-        call_gather_refinements(f, args, refs, ref_names, s, pos);
-    }
-    switch (f->call_route) {
-        case ROUTE_SCRIPT: {
-            uint32_t frame_cells = f->frame->count;
-            if (frame_cells <= CALL_SMALL_CELLS) return call_small_frame(f, args, cells, frame_cells);
-            return call_function(f, args, cells);
-        }
-        case ROUTE_SHORTCUT: return call_shortcut_or_body(f, args, cells);
-        default: return call_native(f, args, cells);
-    }
+    return call_route_rest(f, args, i, s, pos, refs, ref_names);
 }
 
 // A word whose slot holds a function, or that resolves nowhere; *pos is just past the word.

@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "lang/call.h"
 #include "lang/eval.h"
+#include "lang/plan.h"
 #include "natives/arith.h"
 
 // For the steps of the walk: written out where they are used in an optimised build. An
@@ -49,6 +50,17 @@ inline void note_eval_position(Series* s, uint32_t at) {
 // Paths, set-paths, get-paths, parens, get-words and lit-words.
 [[gnu::noinline]] Value eval_cell(Series* s, uint32_t* pos);
 
+// An operator at op_at applied to its operands: two integers by the evaluator itself, anything
+// else by the operator's native.
+WALK_STEP Value eval_operator(Function* op, uint32_t op_at, const Value& left, const Value& right, Series* s) {
+    if (op->integer_op && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER &&
+        arith_integer_applies(op->integer_op, right.integer)) {
+        return arith_integer_apply(op->integer_op, left.integer, right.integer);
+    }
+    note_eval_position(s, op_at);
+    return call_operator(op, left, right);
+}
+
 // One value at *pos, which is inside the block; the cases that need no call are inline.
 WALK_STEP Value eval_value_at(Series* s, uint32_t* pos) {
     uint32_t at = (*pos)++;
@@ -65,9 +77,9 @@ WALK_STEP Value eval_value_at(Series* s, uint32_t* pos) {
     return eval_cell(s, pos);
 }
 
-// One expression at *pos, which is inside the block: a value, then infix operators.
-WALK_STEP Value eval_expression_at(Series* s, uint32_t* pos) {
-    Value left = eval_value_at(s, pos);
+// The infix operators after a value `left` that ends just before *pos (which may be the end
+// of the block): the value of the whole expression.
+WALK_STEP Value eval_infix_rest(Value left, Series* s, uint32_t* pos) {
     while (*pos < s->length) {
         const Value& next = s->cells[*pos];
         if (next.type != TYPE_WORD || !intern_may_name_operator(next.word.sym)) break;
@@ -87,16 +99,13 @@ WALK_STEP Value eval_expression_at(Series* s, uint32_t* pos) {
             }
         }
         Value right = *pos < s->length ? eval_value_at(s, pos) : make_unset();
-        if (op->integer_op && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER &&
-            arith_integer_applies(op->integer_op, right.integer)) {
-            left = arith_integer_apply(op->integer_op, left.integer, right.integer);
-        } else {
-            note_eval_position(s, op_at);
-            left = call_operator(op, left, right);
-        }
+        left = eval_operator(op, op_at, left, right, s);
     }
     return left;
 }
+
+// One expression at *pos, which is inside the block: a value, then infix operators.
+WALK_STEP Value eval_expression_at(Series* s, uint32_t* pos) { return eval_infix_rest(eval_value_at(s, pos), s, pos); }
 
 // Stores through a set-word: a bound word into its binding context alone, an unbound one into
 // the first slot along the current chain, else the global context.
@@ -138,15 +147,10 @@ WALK_STEP Value eval_set_word_here(Series* s, uint32_t* pos) {
     return value;
 }
 
-// The block from index to its end with the current chain, as do_series does it without
-// changing the chain or checking the stack; a caller that may recur through the block checks
-// the stack itself. With set_words_here, the set-words that begin expressions are written out
-// in the walk (a set-word takes the whole expression after it, so no operator can follow the
-// value it gives); a walk of parens, which seldom hold them, does without.
+// The rest of a walk of s from pos, which is at the start of an expression, with the value of
+// the last expression so far: see eval_walk.
 template <bool set_words_here = true>
-WALK_STEP Value eval_walk(Series* s, uint32_t index) {
-    Value result = make_unset();
-    uint32_t pos = index;
+WALK_STEP Value eval_walk_from(Series* s, uint32_t pos, Value result) {
     while (pos < s->length && g.pending_exit == EXIT_NONE) {
         if (set_words_here && s->cells[pos].type == TYPE_SET_WORD) {
             pos++;
@@ -156,4 +160,20 @@ WALK_STEP Value eval_walk(Series* s, uint32_t index) {
         }
     }
     return result;
+}
+
+// The block from index to its end with the current chain, as do_series does it without
+// changing the chain or checking the stack; a caller that may recur through the block checks
+// the stack itself. With set_words_here, the set-words that begin expressions are written out
+// in the walk (a set-word takes the whole expression after it, so no operator can follow the
+// value it gives); a walk of parens, which seldom hold them, does without. A block walked often
+// of one of the short forms of lang/plan.h is worked out at once by its plan, which gives the
+// same values and effects.
+template <bool set_words_here = true>
+WALK_STEP Value eval_walk(Series* s, uint32_t index) {
+    if (Plan* p = plan_for_walk(s, index)) {
+        Value v;
+        if (plan_walk(p, s, &v)) return v;
+    }
+    return eval_walk_from<set_words_here>(s, index, make_unset());
 }

@@ -86,6 +86,7 @@ Value path_set(const Value& set_path, Series* block, uint32_t* pos) {
 
     Value head = s->cells[set_path.index];
     Value* slot = nullptr;  // the cell `current` was read from, when a store can reach it
+    Series* slot_block = nullptr;  // the block holding slot, when slot is one of its cells
     Value current;
     if (head.type == TYPE_WORD) {
         slot = word_slot(head);
@@ -103,18 +104,21 @@ Value path_set(const Value& set_path, Series* block, uint32_t* pos) {
             int32_t field = ctx_find(current.object, sel.word.sym);
             if (field < 0) raise_error("no-field", sel.word.sym->text);
             slot = &current.object->values[field];
+            slot_block = nullptr;
         } else if (current.type == TYPE_BLOCK) {
             int64_t cell = path_block_cell(current, sel, true);
             if (cell < 0) path_invalid(sel);
             slot = &current.series->cells[cell];
+            slot_block = current.series;
         } else {
             current = path_select(current, sel);
             slot = nullptr;
+            slot_block = nullptr;
             continue;
         }
         current = *slot;
     }
-    path_store(current, slot, path_selector(s->cells[last]), value);
+    path_store(current, slot, slot_block, path_selector(s->cells[last]), value);
     return value;
 }
 

@@ -29,8 +29,9 @@ int64_t path_block_cell(const Value& block, const Value& sel, bool raise_missing
 Value path_select(const Value& current, const Value& sel);
 // Stores value at sel inside container. slot is the cell container was read from (a variable,
 // an object field or a block element), or null when it lives nowhere a store can reach; pairs,
-// tuples and dates are changed in that cell.
-void path_store(const Value& container, Value* slot, const Value& sel, const Value& value);
+// tuples and dates are changed in that cell. slot_block is the block that holds slot when it is
+// a block element (its decoded form is dropped when the cell changes), else null.
+void path_store(const Value& container, Value* slot, Series* slot_block, const Value& sel, const Value& value);
 
 // Struct fields, supplied by the external-library unit. Declared weak: until that unit is
 // linked in they are null, a struct path raises invalid-path and a struct get-path stays on

@@ -15,6 +15,7 @@
 
 static void store_block(const Value& block, const Value& sel, const Value& value) {
     Series* s = block.series;
+    series_changed(s);
     if (sel.type == TYPE_INTEGER) {
         s->cells[path_block_cell(block, sel, true)] = value;
         return;
@@ -159,7 +160,7 @@ static void store_date(Value* date, const Value& sel, const Value& value) {
 
 // ---- dispatch -----------------------------------------------------------------------------
 
-void path_store(const Value& container, Value* slot, const Value& sel, const Value& value) {
+void path_store(const Value& container, Value* slot, Series* slot_block, const Value& sel, const Value& value) {
     Value changed = container;  // pairs, tuples and dates change here, then in their cell
     switch (container.type) {
         case TYPE_OBJECT:
@@ -179,5 +180,7 @@ void path_store(const Value& container, Value* slot, const Value& sel, const Val
         case TYPE_DATE: store_date(&changed, sel, value); break;
         default: path_invalid(sel);
     }
-    if (slot) *slot = changed;
+    if (!slot) return;
+    if (slot_block) series_changed(slot_block);
+    *slot = changed;
 }

@@ -86,6 +86,7 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
         if (s->length >= s->capacity || s->length >= SERIES_MAX_BYTES / sizeof(Value)) {
             return append_value_slowly(s, value);
         }
+        series_changed(s);
         s->cells[s->length++] = value;
         return true;
     }

@@ -234,6 +234,7 @@ void n_poke(Value* result, Value* args, int count) {
     }
     if (!series_is_sequence(v.type) || !sequence_slot(v, index, &slot)) return;
     if (v.type == TYPE_BLOCK || v.type == TYPE_PAREN) {
+        series_changed(v.series);
         v.series->cells[slot] = value;
         *result = value;
         return;

@@ -246,6 +246,7 @@ void n_reverse(Value* result, Value* args, int count) {
     }
     if (end <= v.index) return;
     if (s->kind == KIND_VALUES) {
+        series_changed(s);
         std::reverse(s->cells + v.index, s->cells + end);
     } else {
         std::reverse(s->bytes + v.index, s->bytes + end);

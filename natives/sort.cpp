@@ -157,6 +157,7 @@ static bool sort_integers(Series* s, uint32_t start, uint32_t length, bool rever
     } else {
         std::sort(keys.begin(), keys.end());
     }
+    series_changed(s);
     for (uint32_t i = 0; i < length; i++) s->cells[start + i] = make_integer(keys[i]);
     return true;
 }
@@ -206,7 +207,10 @@ void n_sort(Value* result, Value* args, int count) {
     for (uint32_t r = 0; r < records; r++) order[r] = r;
     if (!sort_texts(plan, cells, records, &order)) merge_sort(plan, cells, &order);
 
-    // The comparator may have shortened the block; write back only what still fits.
+    // The comparator may have shortened the block; write back only what still fits. The
+    // decoded form is dropped here, after the comparator's last run: a comparator that walked
+    // the block may have decoded it afresh.
+    series_changed(s);
     for (uint32_t r = 0; r < records; r++) {
         for (uint32_t k = 0; k < plan.size; k++) {
             uint32_t at = start + r * plan.size + k;

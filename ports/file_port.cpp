@@ -48,6 +48,7 @@ static void set_port_fields(Context* port, PortRecord* r, const std::string& loc
     int64_t access = access_flags(flags);
     port_set_field(state, "flags", make_integer(access));
     Value misc = *port_field(state, "misc");
+    series_changed(misc.series);
     misc.series->cells[1] = make_integer(access % 16);
     misc.series->cells[2] = make_string_n(TYPE_STRING, full_form.data(), full_form.size());
     port_set_field(state, "inBuffer", make_string(""));

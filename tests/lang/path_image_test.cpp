@@ -52,14 +52,14 @@ TEST(PathImage, SizeWordsAndPixels) {
 
 TEST(PathImage, StoresATupleIntoAPixel) {
     Value img = make_image(3, 2);
-    path_store(img, nullptr, make_integer(6), make_tuple4(1, 2, 3, 4));
+    path_store(img, nullptr, nullptr, make_integer(6), make_tuple4(1, 2, 3, 4));
     const uint8_t* last = img.image->pixels + 5 * 4;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(last), 4), std::string("\1\2\3\4", 4));
 
     // A three-component tuple stores transparency 0; a pixel with transparency 255 reads as
     // a three-component tuple.
     img.image->pixels[3] = 255;
-    path_store(img, nullptr, make_integer(2), tuple3(9, 8, 7));
+    path_store(img, nullptr, nullptr, make_integer(2), tuple3(9, 8, 7));
     Value second = path_select(img, make_integer(2));
     EXPECT_EQ(second.tuple_len, 4);
     EXPECT_EQ(second.tuple[0], 9);
@@ -73,7 +73,7 @@ TEST(PathImage, OutsideThePixelsIsOutOfRange) {
     EXPECT_EQ(raised_by([&] { path_select(img, make_integer(0)); }), "out-of-range");
     EXPECT_EQ(raised_by([&] { path_select(img, make_integer(7)); }), "out-of-range");
     EXPECT_EQ(raised_by([&] { path_select(img, word("depth")); }), "out-of-range");
-    EXPECT_EQ(raised_by([&] { path_store(img, nullptr, make_integer(7), tuple3(1, 1, 1)); }), "out-of-range");
+    EXPECT_EQ(raised_by([&] { path_store(img, nullptr, nullptr, make_integer(7), tuple3(1, 1, 1)); }), "out-of-range");
 }
 
 TEST(PathStruct, WithoutTheLibraryUnitAStructPathIsInvalid) {
@@ -81,5 +81,5 @@ TEST(PathStruct, WithoutTheLibraryUnitAStructPathIsInvalid) {
     Value st{};
     st.type = TYPE_STRUCT;
     EXPECT_EQ(raised_by([&] { path_select(st, word("a")); }), "invalid-path");
-    EXPECT_EQ(raised_by([&] { path_store(st, nullptr, word("a"), make_integer(1)); }), "invalid-path");
+    EXPECT_EQ(raised_by([&] { path_store(st, nullptr, nullptr, word("a"), make_integer(1)); }), "invalid-path");
 }

@@ -1,0 +1,255 @@
+// Decoding blocks into plans, keeping them resolved, and the walks of the calling forms.
+#include "lang/plan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/memory.h"
+#include "lang/control.h"
+#include "lang/eval_call.h"
+
+// Walks of a block without a plan before it is decoded: blocks run once (most of a script, most
+// of start-up) never pay for it. Each later decoding, after a change of the cells dropped a plan
+// or a decoding found none of the forms, waits for twice as many walks, and after PLAN_TRIES
+// decodings that found none the block is walked as it stands for good. Checked builds decode at
+// the first walk, so that the tests walk every block of the forms by its plan.
+#ifdef NDEBUG
+static constexpr unsigned PLAN_FIRST_WALKS = 2;
+#else
+static constexpr unsigned PLAN_FIRST_WALKS = 1;
+#endif
+static constexpr unsigned PLAN_TRIES = 3;
+static constexpr unsigned PLAN_WAIT_DOUBLINGS = 6;
+// Resolving a plan again after it stopped holding waits for 2^resolves walks that found it not
+// holding, up to 2^PLAN_RESOLVE_DOUBLINGS.
+static constexpr unsigned PLAN_RESOLVE_DOUBLINGS = 16;
+
+// ---- hints ---------------------------------------------------------------------------------
+
+// The hint of cell `at` as the start of a value.
+static void hint_value(CellHint* h, Series* s, uint32_t at) {
+    h->kind = HINT_OTHER;
+    h->slot = nullptr;
+    h->callee = nullptr;
+    if (at >= s->length) return;
+    const Value& cell = s->cells[at];
+    if (!(EVALUATED_TYPES >> cell.type & 1)) {
+        h->kind = HINT_CONST;
+    } else if (cell.type == TYPE_WORD && !intern_may_name_operator(cell.word.sym)) {
+        Value* slot = ctx_resolve(cell.word.binding ? cell.word.binding : g.chain, cell.word.sym);
+        if (!slot) return;  // not-defined: the tree walk raises it
+        h->kind = HINT_WORD;
+        h->slot = slot;
+        if (is_any_function(slot->type)) h->callee = slot->func;
+    } else if (cell.type == TYPE_SET_WORD) {
+        // As word_store finds it: a bound word stores into its binding's own slot alone, an
+        // unbound one into the first slot along the chain; a store that appends goes that way.
+        h->kind = HINT_SET_WORD;
+        if (Context* bound = cell.word.binding) {
+            int32_t own = ctx_find(bound, cell.word.sym);
+            h->slot = own >= 0 ? ctx_slot(bound, static_cast<uint32_t>(own)) : nullptr;
+        } else {
+            h->slot = ctx_resolve(g.chain, cell.word.sym);
+        }
+    }
+}
+
+// The hint of cell `at` to the infix lookahead. A name that may name an operator is never a
+// value a plan reads itself, so its slot field is free for the operator's.
+static void hint_after(CellHint* h, Series* s, uint32_t at) {
+    h->after = AFTER_END;
+    h->op = nullptr;
+    h->integer_op = 0;
+    if (at >= s->length) return;
+    const Value& cell = s->cells[at];
+    if (cell.type != TYPE_WORD || !intern_may_name_operator(cell.word.sym)) return;
+    h->after = AFTER_ASK;
+    Value* slot = ctx_resolve(g.chain, cell.word.sym);
+    if (slot && slot->type == TYPE_NATIVE && slot->func->infix) {
+        h->after = AFTER_OPERATOR;
+        h->slot = slot;
+        h->op = slot->func;
+        h->integer_op = slot->func->integer_op;
+    }
+}
+
+// Whether a value hint can be an operand of HINT_ARITHMETIC: an integer written in place, or a
+// word that held no function.
+static bool arithmetic_operand(const CellHint& h, const Value& cell) {
+    return (h.kind == HINT_CONST && cell.type == TYPE_INTEGER) || (h.kind == HINT_WORD && !h.callee);
+}
+
+// Marks the starts of `a op b` (see HINT_ARITHMETIC) once every cell has its own hints.
+static void hint_arithmetic(Plan* p, Series* s) {
+    for (uint32_t at = p->start; at + 2 < p->length; at++) {
+        CellHint* h = &p->hints[at - p->start];
+        const CellHint& op = plan_hint(p, at + 1);
+        if (arithmetic_operand(*h, s->cells[at]) && op.after == AFTER_OPERATOR && op.integer_op &&
+            arithmetic_operand(plan_hint(p, at + 2), s->cells[at + 2])) {
+            h->kind = HINT_ARITHMETIC;
+        }
+    }
+}
+
+// ---- forms ---------------------------------------------------------------------------------
+
+// Whether a simple value starts at `at` and ends before `end`; *at is moved past it.
+static bool simple_value_at(const Plan* p, const Series* s, uint32_t* at, uint32_t end) {
+    if (*at >= end) return false;
+    const CellHint& h = plan_hint(p, *at);
+    bool simple = h.kind == HINT_ARITHMETIC || h.kind == HINT_CONST || (h.kind == HINT_WORD && !h.callee);
+    if (!simple) return false;
+    *at += plan_simple_cells(h);
+    return *at <= end && plan_hint(p, *at).after == AFTER_END;
+}
+
+// Whether the cells from `at` to the end are simple values, one for each argument of f.
+static bool arguments_at(const Plan* p, const Series* s, uint32_t at, const Function* f) {
+    for (int i = 0; i < f->arg_count; i++) {
+        if (!simple_value_at(p, s, &at, p->length)) return false;
+    }
+    return at == p->length;
+}
+
+// Whether a conditional's condition and blocks fill the cells from `at` to the end.
+static bool conditional_at(const Plan* p, const Series* s, uint32_t at, const Function* f) {
+    if (!simple_value_at(p, s, &at, p->length)) return false;
+    uint32_t blocks = static_cast<uint32_t>(control_conditional_blocks(f->conditional));
+    if (at + blocks != p->length) return false;
+    for (uint32_t k = at; k < p->length; k++) {
+        if (s->cells[k].type != TYPE_BLOCK) return false;
+    }
+    return true;
+}
+
+// The form of the block from the hints, or -1 for none.
+static int plan_shape(const Plan* p, const Series* s) {
+    const CellHint& first = p->hints[0];
+    uint32_t at = p->start;
+    if (simple_value_at(p, s, &at, p->length) && at == p->length) return SHAPE_VALUE;
+    at = p->start + 1;
+    if (first.kind == HINT_SET_WORD && first.slot && simple_value_at(p, s, &at, p->length) && at == p->length) {
+        return SHAPE_STORE;
+    }
+    if (first.kind != HINT_WORD || !first.callee) return -1;
+    const Function* f = first.callee;
+    switch (f->call_route) {
+        case ROUTE_CONDITIONAL: return conditional_at(p, s, p->start + 1, f) ? SHAPE_CONDITIONAL : -1;
+        case ROUTE_GATHERED: return -1;
+        default: return f->args_evaluated && arguments_at(p, s, p->start + 1, f) ? SHAPE_CALL : -1;
+    }
+}
+
+// ---- making and resolving ------------------------------------------------------------------
+
+// Resolves every hint of p against the cells of s and the current layout and chain: true when
+// the block has one of the forms.
+static bool plan_resolve(Plan* p, Series* s) {
+    for (uint32_t at = p->start; at <= p->length; at++) {
+        CellHint* h = &p->hints[at - p->start];
+        hint_value(h, s, at);
+        hint_after(h, s, at);
+    }
+    hint_arithmetic(p, s);
+    p->epoch = ctx_layout_epoch;
+    p->chain = g.chain;
+    p->resolves++;
+    p->misses = 0;
+    int shape = plan_shape(p, s);
+    p->shape = static_cast<uint8_t>(shape);
+    return shape >= 0;
+}
+
+// A plan for walks of s from index when the block has one of the forms, attached to s.
+static Plan* plan_make(Series* s, uint32_t index) {
+    Plan* p = static_cast<Plan*>(mem_alloc(sizeof(Plan) + sizeof(CellHint) * (s->length - index)));
+    p->start = index;
+    p->length = s->length;
+    if (!plan_resolve(p, s)) return nullptr;
+#ifndef NDEBUG
+    uint32_t cells = s->length - index;
+    p->snapshot = mem_new<Value>(cells);
+    memcpy(static_cast<void*>(p->snapshot), &s->cells[index], sizeof(Value) * cells);
+#endif
+    s->plan = p;
+    return p;
+}
+
+Plan* plan_prepare(Series* s, uint32_t index) {
+    if (Plan* p = s->plan) {
+        // A plan for walks from elsewhere in the block stays; this walk goes as it stands.
+        if (p->start != index) return nullptr;
+        // The layout or the chain changed since the plan was resolved.
+        unsigned wait = std::min(p->resolves, static_cast<uint32_t>(PLAN_RESOLVE_DOUBLINGS));
+        if (++p->misses < (uint32_t(1) << wait)) return nullptr;
+        if (plan_resolve(p, s)) return p;
+        // Resolved against what holds now, the block is none of the forms.
+        series_changed(s);
+        return nullptr;
+    }
+    if (index >= s->length || s->length - index > PLAN_MOST_CELLS) {
+        s->walks = PLAN_NEVER;
+        return nullptr;
+    }
+    unsigned wait = PLAN_FIRST_WALKS << std::min(static_cast<unsigned>(s->plans_made), PLAN_WAIT_DOUBLINGS);
+    if (++s->walks < wait) return nullptr;
+    s->walks = 0;
+    if (s->plans_made < UINT8_MAX) s->plans_made++;
+    Plan* p = plan_make(s, index);
+    if (!p && s->plans_made >= PLAN_TRIES) s->walks = PLAN_NEVER;
+    return p;
+}
+
+#ifndef NDEBUG
+bool plan_holds(const Plan* p, const Series* s) {
+    if (s->plan != p) return false;
+    if (s->length != p->length ||
+        memcmp(p->snapshot, &s->cells[p->start], sizeof(Value) * (p->length - p->start)) != 0) {
+        fprintf(stderr, "internal error: a block's cells changed without series_changed\n");
+        abort();
+    }
+    return p->epoch == ctx_layout_epoch && p->chain == g.chain;
+}
+#endif
+
+// ---- the calling forms ---------------------------------------------------------------------
+
+// As eval_conditional_call and eval_word_call make the call, once the arguments are known to
+// need no code run: the evaluation position and the stack check come first there too. Apart,
+// so that a conditional, which recursion passes through at every level, takes no room for
+// the arguments of a call.
+static bool plan_walk_conditional(const Plan* p, Series* s, Function* f, Value* out) {
+    uint32_t at = p->start + 1;
+    Value condition;
+    if (f->call_route != ROUTE_CONDITIONAL || !plan_simple_value(p, s, at, &condition)) return false;
+    note_eval_position(s, p->start);
+    check_stack();
+    at += plan_simple_cells(plan_hint(p, at));
+    *out = call_conditional_rest(f, condition, s, &at);
+    return true;
+}
+
+[[gnu::noinline]] static bool plan_walk_function(const Plan* p, Series* s, Function* f, Value* out) {
+    // The route changes when a native meets its table row; the arguments stay as they were.
+    if (f->call_route == ROUTE_GATHERED || f->call_route == ROUTE_CONDITIONAL) return false;
+    uint32_t at = p->start + 1;
+    Value args[CALL_INLINE_CELLS + 1];
+    for (int i = 0; i < f->arg_count; i++) {
+        if (!plan_simple_value(p, s, at, &args[i])) return false;
+        at += plan_simple_cells(plan_hint(p, at));
+    }
+    note_eval_position(s, p->start);
+    check_stack();
+    *out = call_route_rest(f, args, f->arg_count, s, &at, nullptr, 0);
+    return true;
+}
+
+bool plan_walk_call(const Plan* p, Series* s, Value* out) {
+    const CellHint& first = p->hints[0];
+    Function* f = first.callee;
+    if (!is_any_function(first.slot->type) || first.slot->func != f) return false;
+    if (p->shape == SHAPE_CONDITIONAL) return plan_walk_conditional(p, s, f, out);
+    return plan_walk_function(p, s, f, out);
+}

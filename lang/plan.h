@@ -1,0 +1,165 @@
+// Plans: short blocks of a few common forms, decoded ahead so that a walk can work them out
+// at once. The bodies of conditionals and loops and the parens of expressions are mostly one
+// short expression: a value (`[n]`), a comparison or a sum (`[n < 10]`), a store of one
+// (`[n: n + 1]`), a conditional on one (`[either n < 2 [n] [...]]`), or a call with such
+// arguments (`[fib n - 1]`, `[append s "abc"]`). For each of these the plan holds what every
+// cell is: a constant, a word with the slot it resolves to and the function that slot held, a
+// set-word with the slot it stores into, an operator with its slot and native.
+//
+// A walk follows a plan only while everything its hints were made from is unchanged: the
+// block's cells and length (every change of them drops the plan, see series_changed), the
+// layout of every context, which decides the slot a name resolves to, and the marks of
+// operator names (both counted by ctx_layout_epoch), and the current chain, where unbound words
+// and operators are looked up. Slot values may change freely: the walk reads them as the tree
+// walk does, and works the block out at once only when they are what the form needs (two
+// integers for an operator that still holds the native it held, a word that holds no function,
+// a function that is still the one it was). Otherwise, before it has done anything, it leaves
+// the block to the tree walk, which gives the same values, effects and errors.
+#pragma once
+
+#include <cstdint>
+
+#include "core/context.h"
+#include "core/series.h"
+#include "core/state.h"
+#include "natives/arith.h"
+
+// What a cell is as the start of a value.
+enum HintKind : uint8_t {
+    HINT_OTHER,     // something the tree walk works out (paths, parens, calls with other arguments ...)
+    HINT_CONST,     // a value that is itself
+    HINT_WORD,      // a word: `slot` is where it resolves, `callee` the function it held or null
+    HINT_SET_WORD,  // a set-word: `slot` is where it stores, or null when the store goes elsewhere
+    // The first of three cells `a op b` where a and b are each a word that held no function
+    // (`slot` is a's slot) or an integer written in place (`slot` is null), and op an operator
+    // with an IntegerOp.
+    HINT_ARITHMETIC,
+};
+
+// What a cell is to the infix lookahead after a value.
+enum AfterKind : uint8_t {
+    AFTER_END,       // no operator: the expression ends before it (the block's end, too)
+    AFTER_OPERATOR,  // `slot` held the operator `op` (found through the chain)
+    AFTER_ASK,       // a word that may name an operator, or does now: only the tree walk decides
+};
+
+struct CellHint {
+    uint8_t kind;        // HintKind
+    uint8_t after;       // AfterKind
+    uint8_t integer_op;  // AFTER_OPERATOR: the operator's IntegerOp
+    Value* slot;         // see HintKind and AfterKind (a cell is never both a value and an operator)
+    Function* callee;    // HINT_WORD: the function the slot held when the hint was made, or null
+    Function* op;        // AFTER_OPERATOR: the operator the slot held when the hint was made
+};
+
+// The forms a plan is made for. A "simple value" is a constant, a word that held no function, or
+// `a op b` (HINT_ARITHMETIC); nothing that may be an operator follows it.
+enum PlanShape : uint8_t {
+    SHAPE_VALUE,        // one simple value
+    SHAPE_STORE,        // `word: value`, the set-word storing into a slot of its own
+    SHAPE_CONDITIONAL,  // if, either or unless, a simple value, and its blocks written in place
+    SHAPE_CALL,         // a function of evaluated arguments, each a simple value
+};
+
+// The most cells a block of one of the forms has after its walks' start.
+enum { PLAN_MOST_CELLS = 16 };
+
+struct Plan {
+    uint64_t epoch;     // ctx_layout_epoch when the slots were resolved
+    Context* chain;     // the current chain then
+    uint32_t start;     // the index walks start at
+    uint32_t length;    // the block's length
+    uint32_t resolves;  // times the slots were resolved
+    uint32_t misses;    // walks since the last resolve that found the plan not holding
+    uint8_t shape;      // PlanShape
+    Value* snapshot;    // builds with checks: the cells the plan was made from
+    CellHint hints[1];  // cells start .. length - 1, and one for the end (length - start + 1 entries)
+};
+
+// Stands in Series::walks once a block has been decoded often enough and never had one of the
+// forms: its walks no longer ask for a plan.
+enum { PLAN_NEVER = UINT8_MAX };
+
+// The hint of cell `at` (start <= at <= length).
+inline const CellHint& plan_hint(const Plan* p, uint32_t at) { return p->hints[at - p->start]; }
+
+// Whether a walk of s may follow p.
+#ifdef NDEBUG
+inline bool plan_holds(const Plan* p, const Series* s) {
+    return s->plan == p && p->epoch == ctx_layout_epoch && p->chain == g.chain;
+}
+#else
+// Checked builds also compare the cells with those the plan was made from, so that a change
+// of a block that does not drop its plan is caught where it happens rather than as a wrong
+// result somewhere later.
+bool plan_holds(const Plan* p, const Series* s);
+#endif
+
+// The plan a walk of s from index may follow, for a walk that found none holding: one made or
+// resolved anew when the block has been walked often enough, else null. Blocks whose plans
+// keep failing to hold (a layout that changes on every walk) are resolved ever more seldom, so
+// they cost little more than the tree walk.
+Plan* plan_prepare(Series* s, uint32_t index);
+
+// The plan that a walk of s from index may follow, or null.
+[[gnu::always_inline]] inline Plan* plan_for_walk(Series* s, uint32_t index) {
+    Plan* p = s->plan;
+    if (p && p->start == index && plan_holds(p, s)) return p;
+    if (!p && s->walks == PLAN_NEVER) return nullptr;
+    return plan_prepare(s, index);
+}
+
+// `a op b` at `at` (see HINT_ARITHMETIC) when a and b are integers and op is still the
+// operator: true, with the result in *out. Runs no code.
+[[gnu::always_inline]] inline bool plan_arithmetic(const Plan* p, Series* s, uint32_t at, Value* out) {
+    const CellHint& ha = plan_hint(p, at);
+    const CellHint& op = plan_hint(p, at + 1);
+    const CellHint& hb = plan_hint(p, at + 2);
+    const Value& a = ha.slot ? *ha.slot : s->cells[at];
+    const Value& b = hb.slot ? *hb.slot : s->cells[at + 2];
+    if (a.type != TYPE_INTEGER || b.type != TYPE_INTEGER || op.slot->type != TYPE_NATIVE || op.slot->func != op.op ||
+        !arith_integer_applies(op.integer_op, b.integer)) {
+        return false;
+    }
+    *out = arith_integer_apply(op.integer_op, a.integer, b.integer);
+    return true;
+}
+
+// The simple value at `at` into *out, when it can be had without running code (see plan_walk).
+[[gnu::always_inline]] inline bool plan_simple_value(const Plan* p, Series* s, uint32_t at, Value* out) {
+    const CellHint& h = plan_hint(p, at);
+    if (h.kind == HINT_ARITHMETIC) return plan_arithmetic(p, s, at, out);
+    if (!h.slot) {
+        *out = s->cells[at];
+        return true;
+    }
+    if (is_any_function(h.slot->type)) return false;
+    *out = *h.slot;
+    return true;
+}
+
+// The cells a simple value starting with this hint takes.
+inline uint32_t plan_simple_cells(const CellHint& h) { return h.kind == HINT_ARITHMETIC ? 3 : 1; }
+
+// The walks of the calling forms, out of line: see plan_walk.
+bool plan_walk_call(const Plan* p, Series* s, Value* out);
+
+// The value of a walk of s following p, which holds, into *out: false when it cannot be worked
+// out at once (a word that holds a function now, operands other than two integers, another
+// function, a pending exit, the set-word trace ...), and then nothing has been done.
+[[gnu::always_inline]] inline bool plan_walk(const Plan* p, Series* s, Value* out) {
+    if (g.pending_exit != EXIT_NONE) return false;
+    switch (p->shape) {
+        case SHAPE_VALUE: return plan_simple_value(p, s, p->start, out);
+        case SHAPE_STORE:
+            // A function or native takes the set-word rule, which the tree walk applies; any other
+            // value needs no operator mark (see ctx_note_value).
+            if (g.settrace || !plan_simple_value(p, s, p->start + 1, out) || out->type == TYPE_NATIVE ||
+                out->type == TYPE_FUNCTION) {
+                return false;
+            }
+            *p->hints[0].slot = *out;
+            return true;
+        default: return plan_walk_call(p, s, out);
+    }
+}
