@@ -81,6 +81,10 @@ static bool arithmetic_operand(const CellHint& h, const Value& cell) {
     return (h.kind == HINT_CONST && cell.type == TYPE_INTEGER) || (h.kind == HINT_WORD && !h.callee);
 }
 
+// Whether a constant can be a simple value: not a function value written into the block, whose
+// store would take the set-word rule.
+static bool simple_constant(const Value& cell) { return !is_any_function(cell.type); }
+
 // Marks the starts of `a op b` (see HINT_ARITHMETIC) once every cell has its own hints.
 static void hint_arithmetic(Plan* p, Series* s) {
     for (uint32_t at = p->start; at + 2 < p->length; at++) {
@@ -99,7 +103,8 @@ static void hint_arithmetic(Plan* p, Series* s) {
 static bool simple_value_at(const Plan* p, const Series* s, uint32_t* at, uint32_t end) {
     if (*at >= end) return false;
     const CellHint& h = plan_hint(p, *at);
-    bool simple = h.kind == HINT_ARITHMETIC || h.kind == HINT_CONST || (h.kind == HINT_WORD && !h.callee);
+    bool simple = h.kind == HINT_ARITHMETIC || (h.kind == HINT_CONST && simple_constant(s->cells[*at])) ||
+                  (h.kind == HINT_WORD && !h.callee);
     if (!simple) return false;
     *at += plan_simple_cells(h);
     return *at <= end && plan_hint(p, *at).after == AFTER_END;
@@ -216,40 +221,41 @@ bool plan_holds(const Plan* p, const Series* s) {
 
 // ---- the calling forms ---------------------------------------------------------------------
 
+static Value plan_declined() { return make_cell(PLAN_DECLINED, 0); }
+
 // As eval_conditional_call and eval_word_call make the call, once the arguments are known to
 // need no code run: the evaluation position and the stack check come first there too. Apart,
 // so that a conditional, which recursion passes through at every level, takes no room for
 // the arguments of a call.
-static bool plan_walk_conditional(const Plan* p, Series* s, Function* f, Value* out) {
+static Value plan_walk_conditional(const Plan* p, Series* s, Function* f) {
+    if (f->call_route != ROUTE_CONDITIONAL) return plan_declined();
     uint32_t at = p->start + 1;
     Value condition;
-    if (f->call_route != ROUTE_CONDITIONAL || !plan_simple_value(p, s, at, &condition)) return false;
+    if (!plan_simple_value(p, s, at, &condition)) return plan_declined();
     note_eval_position(s, p->start);
     check_stack();
     at += plan_simple_cells(plan_hint(p, at));
-    *out = call_conditional_rest(f, condition, s, &at);
-    return true;
+    return call_conditional_rest(f, condition, s, &at);
 }
 
-[[gnu::noinline]] static bool plan_walk_function(const Plan* p, Series* s, Function* f, Value* out) {
+[[gnu::noinline]] static Value plan_walk_function(const Plan* p, Series* s, Function* f) {
     // The route changes when a native meets its table row; the arguments stay as they were.
-    if (f->call_route == ROUTE_GATHERED || f->call_route == ROUTE_CONDITIONAL) return false;
+    if (f->call_route == ROUTE_GATHERED || f->call_route == ROUTE_CONDITIONAL) return plan_declined();
     uint32_t at = p->start + 1;
     Value args[CALL_INLINE_CELLS + 1];
     for (int i = 0; i < f->arg_count; i++) {
-        if (!plan_simple_value(p, s, at, &args[i])) return false;
+        if (!plan_simple_value(p, s, at, &args[i])) return plan_declined();
         at += plan_simple_cells(plan_hint(p, at));
     }
     note_eval_position(s, p->start);
     check_stack();
-    *out = call_route_rest(f, args, f->arg_count, s, &at, nullptr, 0);
-    return true;
+    return call_route_rest(f, args, f->arg_count, s, &at, nullptr, 0);
 }
 
-bool plan_walk_call(const Plan* p, Series* s, Value* out) {
+Value plan_walk_call(const Plan* p, Series* s) {
     const CellHint& first = p->hints[0];
     Function* f = first.callee;
-    if (!is_any_function(first.slot->type) || first.slot->func != f) return false;
-    if (p->shape == SHAPE_CONDITIONAL) return plan_walk_conditional(p, s, f, out);
-    return plan_walk_function(p, s, f, out);
+    if (!is_any_function(first.slot->type) || first.slot->func != f) return plan_declined();
+    if (p->shape == SHAPE_CONDITIONAL) return plan_walk_conditional(p, s, f);
+    return plan_walk_function(p, s, f);
 }

@@ -110,8 +110,11 @@ Plan* plan_prepare(Series* s, uint32_t index);
 }
 
 // `a op b` at `at` (see HINT_ARITHMETIC) when a and b are integers and op is still the
-// operator: true, with the result in *out. Runs no code.
-[[gnu::always_inline]] inline bool plan_arithmetic(const Plan* p, Series* s, uint32_t at, Value* out) {
+// operator: true, with the result's type and payload word. Runs no code. The result is made
+// into a cell only where it is stored: a cell put together in memory field by field and then
+// read whole makes the processor wait.
+[[gnu::always_inline]] inline bool plan_arithmetic(const Plan* p, Series* s, uint32_t at, TypeId* type,
+                                                   uint64_t* payload) {
     const CellHint& ha = plan_hint(p, at);
     const CellHint& op = plan_hint(p, at + 1);
     const CellHint& hb = plan_hint(p, at + 2);
@@ -121,28 +124,35 @@ Plan* plan_prepare(Series* s, uint32_t index);
         !arith_integer_applies(op.integer_op, b.integer)) {
         return false;
     }
-    *out = arith_integer_apply(op.integer_op, a.integer, b.integer);
+    *type = arith_integer_result(op.integer_op, a.integer, b.integer, payload);
     return true;
 }
 
-// The simple value at `at` into *out, when it can be had without running code (see plan_walk).
+// The simple value at `at` into *out when it can be had without running code (see plan_walk).
+// Cells are copied whole as two 16-byte halves and their types read where they come from: a
+// cell whose type byte was written apart and then read whole makes the processor wait.
 [[gnu::always_inline]] inline bool plan_simple_value(const Plan* p, Series* s, uint32_t at, Value* out) {
     const CellHint& h = plan_hint(p, at);
-    if (h.kind == HINT_ARITHMETIC) return plan_arithmetic(p, s, at, out);
-    if (!h.slot) {
-        *out = s->cells[at];
+    if (h.kind == HINT_ARITHMETIC) {
+        TypeId type;
+        uint64_t payload;
+        if (!plan_arithmetic(p, s, at, &type, &payload)) return false;
+        *out = make_cell(type, payload);
         return true;
     }
-    if (is_any_function(h.slot->type)) return false;
-    *out = *h.slot;
+    const Value* from = h.slot ? h.slot : &s->cells[at];
+    if (is_any_function(from->type)) return false;  // a constant is never a function: see plan_shape
+    *out = cell_copy(*from);
     return true;
 }
 
 // The cells a simple value starting with this hint takes.
 inline uint32_t plan_simple_cells(const CellHint& h) { return h.kind == HINT_ARITHMETIC ? 3 : 1; }
 
-// The walks of the calling forms, out of line: see plan_walk.
-bool plan_walk_call(const Plan* p, Series* s, Value* out);
+// The walks of the calling forms, out of line: see plan_walk. They give a cell of type
+// PLAN_DECLINED when they decline, which no value has.
+constexpr TypeId PLAN_DECLINED = TYPE_COUNT;
+Value plan_walk_call(const Plan* p, Series* s);
 
 // The value of a walk of s following p, which holds, into *out: false when it cannot be worked
 // out at once (a word that holds a function now, operands other than two integers, another
@@ -151,15 +161,29 @@ bool plan_walk_call(const Plan* p, Series* s, Value* out);
     if (g.pending_exit != EXIT_NONE) return false;
     switch (p->shape) {
         case SHAPE_VALUE: return plan_simple_value(p, s, p->start, out);
-        case SHAPE_STORE:
-            // A function or native takes the set-word rule, which the tree walk applies; any other
-            // value needs no operator mark (see ctx_note_value).
-            if (g.settrace || !plan_simple_value(p, s, p->start + 1, out) || out->type == TYPE_NATIVE ||
-                out->type == TYPE_FUNCTION) {
-                return false;
+        case SHAPE_STORE: {
+            if (g.settrace) return false;
+            Value* slot = p->hints[0].slot;
+            TypeId type;
+            uint64_t payload;
+            if (p->hints[1].kind == HINT_ARITHMETIC) {
+                // An integer or a logic.
+                if (!plan_arithmetic(p, s, p->start + 1, &type, &payload)) return false;
+                *slot = make_cell(type, payload);
+                *out = make_cell(type, payload);
+                return true;
             }
-            *p->hints[0].slot = *out;
+            // A word holding a function takes the set-word rule, which the tree walk applies; any
+            // other value needs no operator mark (see ctx_note_value).
+            if (!plan_simple_value(p, s, p->start + 1, out)) return false;
+            *slot = cell_copy(*out);
             return true;
-        default: return plan_walk_call(p, s, out);
+        }
+        default: {
+            Value v = plan_walk_call(p, s);
+            if (v.type == PLAN_DECLINED) return false;
+            *out = cell_copy(v);
+            return true;
+        }
     }
 }

@@ -73,20 +73,28 @@ uint8_t arith_integer_op(void (*routine)(Value*, Value*, int));
 // Whether the operation applies to these operands here (else the native decides).
 inline bool arith_integer_applies(uint8_t op, int64_t b) { return op != INTEGER_OP_REMAINDER || b != 0; }
 
-// a op b for an operation other than INTEGER_OP_NONE that applies to the operands.
-inline Value arith_integer_apply(uint8_t op, int64_t a, int64_t b) {
+// a op b for an operation other than INTEGER_OP_NONE that applies to the operands: the type of
+// the result (integer or logic), with its payload word in *payload.
+[[gnu::always_inline]] inline TypeId arith_integer_result(uint8_t op, int64_t a, int64_t b, uint64_t* payload) {
     switch (op) {
-        case INTEGER_OP_ADD: return make_integer(arith_wrap_add(a, b));
-        case INTEGER_OP_SUBTRACT: return make_integer(arith_wrap_sub(a, b));
-        case INTEGER_OP_MULTIPLY: return make_integer(arith_wrap_mul(a, b));
-        case INTEGER_OP_REMAINDER: return make_integer(b == -1 ? 0 : a % b);
-        case INTEGER_OP_EQUAL: return make_logic(a == b);
-        case INTEGER_OP_NOT_EQUAL: return make_logic(a != b);
-        case INTEGER_OP_LESSER: return make_logic(a < b);
-        case INTEGER_OP_GREATER: return make_logic(a > b);
-        case INTEGER_OP_LESSER_OR_EQUAL: return make_logic(a <= b);
-        default: return make_logic(a >= b);
+        case INTEGER_OP_ADD: *payload = cell_word(arith_wrap_add(a, b)); return TYPE_INTEGER;
+        case INTEGER_OP_SUBTRACT: *payload = cell_word(arith_wrap_sub(a, b)); return TYPE_INTEGER;
+        case INTEGER_OP_MULTIPLY: *payload = cell_word(arith_wrap_mul(a, b)); return TYPE_INTEGER;
+        case INTEGER_OP_REMAINDER: *payload = cell_word(b == -1 ? 0 : a % b); return TYPE_INTEGER;
+        case INTEGER_OP_EQUAL: *payload = a == b; return TYPE_LOGIC;
+        case INTEGER_OP_NOT_EQUAL: *payload = a != b; return TYPE_LOGIC;
+        case INTEGER_OP_LESSER: *payload = a < b; return TYPE_LOGIC;
+        case INTEGER_OP_GREATER: *payload = a > b; return TYPE_LOGIC;
+        case INTEGER_OP_LESSER_OR_EQUAL: *payload = a <= b; return TYPE_LOGIC;
+        default: *payload = a >= b; return TYPE_LOGIC;
     }
+}
+
+// a op b as a cell (see arith_integer_result).
+[[gnu::always_inline]] inline Value arith_integer_apply(uint8_t op, int64_t a, int64_t b) {
+    uint64_t payload;
+    TypeId type = arith_integer_result(op, a, b, &payload);
+    return make_cell(type, payload);
 }
 
 // natives
