@@ -118,6 +118,11 @@ Value eval_path_call(Function* f, Series* s, uint32_t* pos) {
 
 Value eval_set_word(Series* s, uint32_t* pos) { return eval_set_word_here(s, pos); }
 
+Value eval_walk_rest(Series* s, uint32_t pos, Value left) {
+    Value value = eval_infix_rest(left, s, &pos);
+    return eval_walk_from(s, pos, value);
+}
+
 // The value types other than words and set-words, taken out of line to keep the common path short.
 // A paren, the commonest of them, is walked from its series and index alone, without a copy of
 // its whole cell.

@@ -10,17 +10,8 @@
 #include "lang/call.h"
 #include "lang/eval.h"
 #include "lang/plan.h"
+#include "lang/walk_step.h"
 #include "natives/arith.h"
-
-// For the steps of the walk: written out where they are used in an optimised build. An
-// unoptimised build (the sanitizer build) keeps them calls, because there every copy written
-// out keeps stack slots of its own, and a walk that held them all would take so much stack a
-// call that deep recursion would not fit the sanitizer build's stack.
-#ifdef __OPTIMIZE__
-#define WALK_STEP [[gnu::always_inline]] inline
-#else
-#define WALK_STEP inline
-#endif
 
 // Types whose value is not simply the cell itself.
 static constexpr uint64_t EVALUATED_TYPES = uint64_t(1) << TYPE_WORD | uint64_t(1) << TYPE_SET_WORD |
@@ -49,6 +40,9 @@ inline void note_eval_position(Series* s, uint32_t at) {
 [[gnu::noinline]] Value eval_set_word(Series* s, uint32_t* pos);
 // Paths, set-paths, get-paths, parens, get-words and lit-words.
 [[gnu::noinline]] Value eval_cell(Series* s, uint32_t* pos);
+// The rest of a walk from pos, just past a value `left` that began an expression: its infix
+// operators, then the expressions after it. For a walk that leaves a plan midway (lang/plan.h).
+[[gnu::noinline]] Value eval_walk_rest(Series* s, uint32_t pos, Value left);
 
 // An operator at op_at applied to its operands: two integers by the evaluator itself, anything
 // else by the operator's native.

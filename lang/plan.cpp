@@ -37,6 +37,8 @@ static void hint_value(CellHint* h, Series* s, uint32_t at) {
     const Value& cell = s->cells[at];
     if (!(EVALUATED_TYPES >> cell.type & 1)) {
         h->kind = HINT_CONST;
+    } else if (cell.type == TYPE_PAREN) {
+        h->kind = HINT_PAREN;
     } else if (cell.type == TYPE_WORD && !intern_may_name_operator(cell.word.sym)) {
         Value* slot = ctx_resolve(cell.word.binding ? cell.word.binding : g.chain, cell.word.sym);
         if (!slot) return;  // not-defined: the tree walk raises it
@@ -85,6 +87,11 @@ static bool arithmetic_operand(const CellHint& h, const Value& cell) {
 // store would take the set-word rule.
 static bool simple_constant(const Value& cell) { return !is_any_function(cell.type); }
 
+// Whether a one-cell simple value is there: a constant or a word that held no function.
+static bool single_cell_simple(const CellHint& h, const Value& cell) {
+    return (h.kind == HINT_CONST && simple_constant(cell)) || (h.kind == HINT_WORD && !h.callee);
+}
+
 // Marks the starts of `a op b` (see HINT_ARITHMETIC) once every cell has its own hints.
 static void hint_arithmetic(Plan* p, Series* s) {
     for (uint32_t at = p->start; at + 2 < p->length; at++) {
@@ -103,9 +110,7 @@ static void hint_arithmetic(Plan* p, Series* s) {
 static bool simple_value_at(const Plan* p, const Series* s, uint32_t* at, uint32_t end) {
     if (*at >= end) return false;
     const CellHint& h = plan_hint(p, *at);
-    bool simple = h.kind == HINT_ARITHMETIC || (h.kind == HINT_CONST && simple_constant(s->cells[*at])) ||
-                  (h.kind == HINT_WORD && !h.callee);
-    if (!simple) return false;
+    if (h.kind != HINT_ARITHMETIC && !single_cell_simple(h, s->cells[*at])) return false;
     *at += plan_simple_cells(h);
     return *at <= end && plan_hint(p, *at).after == AFTER_END;
 }
@@ -129,6 +134,18 @@ static bool conditional_at(const Plan* p, const Series* s, uint32_t at, const Fu
     return true;
 }
 
+// Whether the block is `a op b` with a paren for a or b and a one-cell simple value or a paren
+// for the other.
+static bool operation_at(const Plan* p, const Series* s) {
+    if (p->length - p->start != 3 || plan_hint(p, p->start + 1).after != AFTER_OPERATOR) return false;
+    const CellHint& a = plan_hint(p, p->start);
+    const CellHint& b = plan_hint(p, p->start + 2);
+    bool a_paren = a.kind == HINT_PAREN, b_paren = b.kind == HINT_PAREN;
+    if (!a_paren && !single_cell_simple(a, s->cells[p->start])) return false;
+    if (!b_paren && !single_cell_simple(b, s->cells[p->start + 2])) return false;
+    return a_paren || b_paren;
+}
+
 // The form of the block from the hints, or -1 for none.
 static int plan_shape(const Plan* p, const Series* s) {
     const CellHint& first = p->hints[0];
@@ -138,6 +155,7 @@ static int plan_shape(const Plan* p, const Series* s) {
     if (first.kind == HINT_SET_WORD && first.slot && simple_value_at(p, s, &at, p->length) && at == p->length) {
         return SHAPE_STORE;
     }
+    if (operation_at(p, s)) return SHAPE_OPERATION;
     if (first.kind != HINT_WORD || !first.callee) return -1;
     const Function* f = first.callee;
     switch (f->call_route) {
@@ -164,6 +182,9 @@ static bool plan_resolve(Plan* p, Series* s) {
     p->misses = 0;
     int shape = plan_shape(p, s);
     p->shape = static_cast<uint8_t>(shape);
+    p->walk = shape == SHAPE_CONDITIONAL ? plan_walk_conditional
+              : shape == SHAPE_CALL      ? plan_walk_function
+                                         : plan_walk_operation;
     return shape >= 0;
 }
 
@@ -223,12 +244,19 @@ bool plan_holds(const Plan* p, const Series* s) {
 
 static Value plan_declined() { return make_cell(PLAN_DECLINED, 0); }
 
-// As eval_conditional_call and eval_word_call make the call, once the arguments are known to
-// need no code run: the evaluation position and the stack check come first there too. Apart,
-// so that a conditional, which recursion passes through at every level, takes no room for
-// the arguments of a call.
-static Value plan_walk_conditional(const Plan* p, Series* s, Function* f) {
-    if (f->call_route != ROUTE_CONDITIONAL) return plan_declined();
+// The function the first cell names, when it is still the one its hint names.
+static Function* plan_callee(const Plan* p) {
+    const CellHint& first = p->hints[0];
+    return is_any_function(first.slot->type) && first.slot->func == first.callee ? first.callee : nullptr;
+}
+
+// The calls below are made as eval_conditional_call and eval_word_call make them, once the
+// arguments are known to need no code run: the evaluation position and the stack check come
+// first there too. Each is apart from the others so that a conditional, which recursion passes
+// through at every level, takes no room for the arguments of a call.
+Value plan_walk_conditional(const Plan* p, Series* s) {
+    Function* f = plan_callee(p);
+    if (!f || f->call_route != ROUTE_CONDITIONAL) return plan_declined();
     uint32_t at = p->start + 1;
     Value condition;
     if (!plan_simple_value(p, s, at, &condition)) return plan_declined();
@@ -238,9 +266,10 @@ static Value plan_walk_conditional(const Plan* p, Series* s, Function* f) {
     return call_conditional_rest(f, condition, s, &at);
 }
 
-[[gnu::noinline]] static Value plan_walk_function(const Plan* p, Series* s, Function* f) {
+Value plan_walk_function(const Plan* p, Series* s) {
+    Function* f = plan_callee(p);
     // The route changes when a native meets its table row; the arguments stay as they were.
-    if (f->call_route == ROUTE_GATHERED || f->call_route == ROUTE_CONDITIONAL) return plan_declined();
+    if (!f || f->call_route == ROUTE_GATHERED || f->call_route == ROUTE_CONDITIONAL) return plan_declined();
     uint32_t at = p->start + 1;
     Value args[CALL_INLINE_CELLS + 1];
     for (int i = 0; i < f->arg_count; i++) {
@@ -252,10 +281,42 @@ static Value plan_walk_conditional(const Plan* p, Series* s, Function* f) {
     return call_route_rest(f, args, f->arg_count, s, &at, nullptr, 0);
 }
 
-Value plan_walk_call(const Plan* p, Series* s) {
-    const CellHint& first = p->hints[0];
-    Function* f = first.callee;
-    if (!is_any_function(first.slot->type) || first.slot->func != f) return plan_declined();
-    if (p->shape == SHAPE_CONDITIONAL) return plan_walk_conditional(p, s, f);
-    return plan_walk_function(p, s, f);
+// A paren at `at`, walked as the tree walk walks it (see eval_cell), by its own plan when it
+// has one.
+static Value plan_paren(Series* s, uint32_t at) {
+    note_eval_position(s, at);
+    Series* paren = s->cells[at].series;
+    uint32_t index = s->cells[at].index;
+    check_stack();  // the paren may hold itself
+    if (Plan* p = plan_for_walk(paren, index)) {
+        Value v;
+        if (plan_walk(p, paren, &v)) return v;
+    }
+    uint32_t pos = at + 1;
+    return eval_cell(s, &pos);
+}
+
+// `a op b` with a paren among the operands, in the tree walk's order: the left operand, the
+// operator as it stands then, the right operand, the operation. Once a paren has run, whatever
+// the plan can no longer say is left to the tree walk from where the walk stands.
+Value plan_walk_operation(const Plan* p, Series* s) {
+    uint32_t at = p->start;
+    Value left;
+    bool ran = plan_hint(p, at).kind == HINT_PAREN;
+    if (ran) {
+        left = plan_paren(s, at);
+    } else if (!plan_simple_value(p, s, at, &left)) {
+        return plan_declined();
+    }
+    const CellHint& op = plan_hint(p, at + 1);
+    bool op_holds = !(ran && !plan_holds(p, s)) && op.slot->type == TYPE_NATIVE && op.slot->func == op.op;
+    Value right;
+    if (op_holds && plan_hint(p, at + 2).kind == HINT_PAREN) {
+        right = plan_paren(s, at + 2);
+    } else if (!op_holds || !plan_simple_value(p, s, at + 2, &right)) {
+        return ran ? eval_walk_rest(s, at + 1, left) : plan_declined();
+    }
+    Value result = eval_operator(op.op, at + 1, left, right, s);
+    if (!plan_holds(p, s)) return eval_walk_rest(s, at + 3, result);
+    return result;
 }

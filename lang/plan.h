@@ -1,8 +1,8 @@
 // Plans: short blocks of a few common forms, decoded ahead so that a walk can work them out
 // at once. The bodies of conditionals and loops and the parens of expressions are mostly one
 // short expression: a value (`[n]`), a comparison or a sum (`[n < 10]`), a store of one
-// (`[n: n + 1]`), a conditional on one (`[either n < 2 [n] [...]]`), or a call with such
-// arguments (`[fib n - 1]`, `[append s "abc"]`). For each of these the plan holds what every
+// (`[n: n + 1]`), a conditional on one (`[either n < 2 [n] [...]]`), a call with such
+// arguments (`[fib n - 1]`, `[append s "abc"]`), or an operator on parens (`[(f a) + (f b)]`). For each of these the plan holds what every
 // cell is: a constant, a word with the slot it resolves to and the function that slot held, a
 // set-word with the slot it stores into, an operator with its slot and native.
 //
@@ -22,11 +22,13 @@
 #include "core/context.h"
 #include "core/series.h"
 #include "core/state.h"
+#include "lang/walk_step.h"
 #include "natives/arith.h"
 
 // What a cell is as the start of a value.
 enum HintKind : uint8_t {
-    HINT_OTHER,     // something the tree walk works out (paths, parens, calls with other arguments ...)
+    HINT_OTHER,     // something the tree walk works out (paths, get-words, calls with other arguments ...)
+    HINT_PAREN,     // a paren
     HINT_CONST,     // a value that is itself
     HINT_WORD,      // a word: `slot` is where it resolves, `callee` the function it held or null
     HINT_SET_WORD,  // a set-word: `slot` is where it stores, or null when the store goes elsewhere
@@ -59,6 +61,7 @@ enum PlanShape : uint8_t {
     SHAPE_STORE,        // `word: value`, the set-word storing into a slot of its own
     SHAPE_CONDITIONAL,  // if, either or unless, a simple value, and its blocks written in place
     SHAPE_CALL,         // a function of evaluated arguments, each a simple value
+    SHAPE_OPERATION,    // `a op b` where a or b is a paren and the other a paren or a simple value
 };
 
 // The most cells a block of one of the forms has after its walks' start.
@@ -72,6 +75,9 @@ struct Plan {
     uint32_t resolves;  // times the slots were resolved
     uint32_t misses;    // walks since the last resolve that found the plan not holding
     uint8_t shape;      // PlanShape
+    // The forms that run code: their walk (plan_walk_conditional, plan_walk_function or
+    // plan_walk_operation).
+    Value (*walk)(const Plan* p, Series* s);
     Value* snapshot;    // builds with checks: the cells the plan was made from
     CellHint hints[1];  // cells start .. length - 1, and one for the end (length - start + 1 entries)
 };
@@ -102,7 +108,7 @@ bool plan_holds(const Plan* p, const Series* s);
 Plan* plan_prepare(Series* s, uint32_t index);
 
 // The plan that a walk of s from index may follow, or null.
-[[gnu::always_inline]] inline Plan* plan_for_walk(Series* s, uint32_t index) {
+WALK_STEP Plan* plan_for_walk(Series* s, uint32_t index) {
     Plan* p = s->plan;
     if (p && p->start == index && plan_holds(p, s)) return p;
     if (!p && s->walks == PLAN_NEVER) return nullptr;
@@ -113,7 +119,7 @@ Plan* plan_prepare(Series* s, uint32_t index);
 // operator: true, with the result's type and payload word. Runs no code. The result is made
 // into a cell only where it is stored: a cell put together in memory field by field and then
 // read whole makes the processor wait.
-[[gnu::always_inline]] inline bool plan_arithmetic(const Plan* p, Series* s, uint32_t at, TypeId* type,
+WALK_STEP bool plan_arithmetic(const Plan* p, Series* s, uint32_t at, TypeId* type,
                                                    uint64_t* payload) {
     const CellHint& ha = plan_hint(p, at);
     const CellHint& op = plan_hint(p, at + 1);
@@ -131,7 +137,7 @@ Plan* plan_prepare(Series* s, uint32_t index);
 // The simple value at `at` into *out when it can be had without running code (see plan_walk).
 // Cells are copied whole as two 16-byte halves and their types read where they come from: a
 // cell whose type byte was written apart and then read whole makes the processor wait.
-[[gnu::always_inline]] inline bool plan_simple_value(const Plan* p, Series* s, uint32_t at, Value* out) {
+WALK_STEP bool plan_simple_value(const Plan* p, Series* s, uint32_t at, Value* out) {
     const CellHint& h = plan_hint(p, at);
     if (h.kind == HINT_ARITHMETIC) {
         TypeId type;
@@ -149,15 +155,17 @@ Plan* plan_prepare(Series* s, uint32_t index);
 // The cells a simple value starting with this hint takes.
 inline uint32_t plan_simple_cells(const CellHint& h) { return h.kind == HINT_ARITHMETIC ? 3 : 1; }
 
-// The walks of the calling forms, out of line: see plan_walk. They give a cell of type
+// The walks of the forms that run code, out of line: see plan_walk. They give a cell of type
 // PLAN_DECLINED when they decline, which no value has.
 constexpr TypeId PLAN_DECLINED = TYPE_COUNT;
-Value plan_walk_call(const Plan* p, Series* s);
+Value plan_walk_conditional(const Plan* p, Series* s);
+Value plan_walk_function(const Plan* p, Series* s);
+Value plan_walk_operation(const Plan* p, Series* s);
 
 // The value of a walk of s following p, which holds, into *out: false when it cannot be worked
 // out at once (a word that holds a function now, operands other than two integers, another
 // function, a pending exit, the set-word trace ...), and then nothing has been done.
-[[gnu::always_inline]] inline bool plan_walk(const Plan* p, Series* s, Value* out) {
+WALK_STEP bool plan_walk(const Plan* p, Series* s, Value* out) {
     if (g.pending_exit != EXIT_NONE) return false;
     switch (p->shape) {
         case SHAPE_VALUE: return plan_simple_value(p, s, p->start, out);
@@ -180,7 +188,7 @@ Value plan_walk_call(const Plan* p, Series* s);
             return true;
         }
         default: {
-            Value v = plan_walk_call(p, s);
+            Value v = p->walk(p, s);
             if (v.type == PLAN_DECLINED) return false;
             *out = cell_copy(v);
             return true;
