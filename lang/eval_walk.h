@@ -93,7 +93,13 @@ WALK_STEP Value eval_infix_rest(Value left, Series* s, uint32_t* pos) {
             }
         }
         Value right = *pos < s->length ? eval_value_at(s, pos) : make_unset();
-        left = eval_operator(op, op_at, left, right, s);
+        if (op->integer_op && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER &&
+            arith_integer_applies(op->integer_op, right.integer)) {
+            left = arith_integer_apply(op->integer_op, left.integer, right.integer);
+        } else {
+            note_eval_position(s, op_at);
+            left = call_operator(op, left, right);
+        }
     }
     return left;
 }

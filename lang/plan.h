@@ -116,11 +116,10 @@ WALK_STEP Plan* plan_for_walk(Series* s, uint32_t index) {
 }
 
 // `a op b` at `at` (see HINT_ARITHMETIC) when a and b are integers and op is still the
-// operator: true, with the result's type and payload word. Runs no code. The result is made
-// into a cell only where it is stored: a cell put together in memory field by field and then
-// read whole makes the processor wait.
-WALK_STEP bool plan_arithmetic(const Plan* p, Series* s, uint32_t at, TypeId* type,
-                                                   uint64_t* payload) {
+// operator: true, with the result in *out. Runs no code. The result is made into a cell only
+// where it is stored: a cell put together in memory field by field and then read whole makes
+// the processor wait.
+WALK_STEP bool plan_arithmetic(const Plan* p, Series* s, uint32_t at, IntegerResult* out) {
     const CellHint& ha = plan_hint(p, at);
     const CellHint& op = plan_hint(p, at + 1);
     const CellHint& hb = plan_hint(p, at + 2);
@@ -130,7 +129,7 @@ WALK_STEP bool plan_arithmetic(const Plan* p, Series* s, uint32_t at, TypeId* ty
         !arith_integer_applies(op.integer_op, b.integer)) {
         return false;
     }
-    *type = arith_integer_result(op.integer_op, a.integer, b.integer, payload);
+    *out = arith_integer_result(op.integer_op, a.integer, b.integer);
     return true;
 }
 
@@ -140,10 +139,9 @@ WALK_STEP bool plan_arithmetic(const Plan* p, Series* s, uint32_t at, TypeId* ty
 WALK_STEP bool plan_simple_value(const Plan* p, Series* s, uint32_t at, Value* out) {
     const CellHint& h = plan_hint(p, at);
     if (h.kind == HINT_ARITHMETIC) {
-        TypeId type;
-        uint64_t payload;
-        if (!plan_arithmetic(p, s, at, &type, &payload)) return false;
-        *out = make_cell(type, payload);
+        IntegerResult r;
+        if (!plan_arithmetic(p, s, at, &r)) return false;
+        *out = make_cell(r.type, r.payload);
         return true;
     }
     const Value* from = h.slot ? h.slot : &s->cells[at];
@@ -172,13 +170,12 @@ WALK_STEP bool plan_walk(const Plan* p, Series* s, Value* out) {
         case SHAPE_STORE: {
             if (g.settrace) return false;
             Value* slot = p->hints[0].slot;
-            TypeId type;
-            uint64_t payload;
             if (p->hints[1].kind == HINT_ARITHMETIC) {
                 // An integer or a logic.
-                if (!plan_arithmetic(p, s, p->start + 1, &type, &payload)) return false;
-                *slot = make_cell(type, payload);
-                *out = make_cell(type, payload);
+                IntegerResult r;
+                if (!plan_arithmetic(p, s, p->start + 1, &r)) return false;
+                *slot = make_cell(r.type, r.payload);
+                *out = make_cell(r.type, r.payload);
                 return true;
             }
             // A word holding a function takes the set-word rule, which the tree walk applies; any

@@ -73,28 +73,32 @@ uint8_t arith_integer_op(void (*routine)(Value*, Value*, int));
 // Whether the operation applies to these operands here (else the native decides).
 inline bool arith_integer_applies(uint8_t op, int64_t b) { return op != INTEGER_OP_REMAINDER || b != 0; }
 
-// a op b for an operation other than INTEGER_OP_NONE that applies to the operands: the type of
-// the result (integer or logic), with its payload word in *payload.
-[[gnu::always_inline]] inline TypeId arith_integer_result(uint8_t op, int64_t a, int64_t b, uint64_t* payload) {
+// The result of a op b on two integers, before it is made a cell: an integer or a logic.
+struct IntegerResult {
+    TypeId type;
+    uint64_t payload;
+};
+
+// a op b for an operation other than INTEGER_OP_NONE that applies to the operands.
+[[gnu::always_inline]] inline IntegerResult arith_integer_result(uint8_t op, int64_t a, int64_t b) {
     switch (op) {
-        case INTEGER_OP_ADD: *payload = cell_word(arith_wrap_add(a, b)); return TYPE_INTEGER;
-        case INTEGER_OP_SUBTRACT: *payload = cell_word(arith_wrap_sub(a, b)); return TYPE_INTEGER;
-        case INTEGER_OP_MULTIPLY: *payload = cell_word(arith_wrap_mul(a, b)); return TYPE_INTEGER;
-        case INTEGER_OP_REMAINDER: *payload = cell_word(b == -1 ? 0 : a % b); return TYPE_INTEGER;
-        case INTEGER_OP_EQUAL: *payload = a == b; return TYPE_LOGIC;
-        case INTEGER_OP_NOT_EQUAL: *payload = a != b; return TYPE_LOGIC;
-        case INTEGER_OP_LESSER: *payload = a < b; return TYPE_LOGIC;
-        case INTEGER_OP_GREATER: *payload = a > b; return TYPE_LOGIC;
-        case INTEGER_OP_LESSER_OR_EQUAL: *payload = a <= b; return TYPE_LOGIC;
-        default: *payload = a >= b; return TYPE_LOGIC;
+        case INTEGER_OP_ADD: return {TYPE_INTEGER, cell_word(arith_wrap_add(a, b))};
+        case INTEGER_OP_SUBTRACT: return {TYPE_INTEGER, cell_word(arith_wrap_sub(a, b))};
+        case INTEGER_OP_MULTIPLY: return {TYPE_INTEGER, cell_word(arith_wrap_mul(a, b))};
+        case INTEGER_OP_REMAINDER: return {TYPE_INTEGER, cell_word(b == -1 ? 0 : a % b)};
+        case INTEGER_OP_EQUAL: return {TYPE_LOGIC, a == b};
+        case INTEGER_OP_NOT_EQUAL: return {TYPE_LOGIC, a != b};
+        case INTEGER_OP_LESSER: return {TYPE_LOGIC, a < b};
+        case INTEGER_OP_GREATER: return {TYPE_LOGIC, a > b};
+        case INTEGER_OP_LESSER_OR_EQUAL: return {TYPE_LOGIC, a <= b};
+        default: return {TYPE_LOGIC, a >= b};
     }
 }
 
 // a op b as a cell (see arith_integer_result).
-[[gnu::always_inline]] inline Value arith_integer_apply(uint8_t op, int64_t a, int64_t b) {
-    uint64_t payload;
-    TypeId type = arith_integer_result(op, a, b, &payload);
-    return make_cell(type, payload);
+inline Value arith_integer_apply(uint8_t op, int64_t a, int64_t b) {
+    IntegerResult r = arith_integer_result(op, a, b);
+    return make_cell(r.type, r.payload);
 }
 
 // natives
