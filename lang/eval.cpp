@@ -119,8 +119,8 @@ Value eval_path_call(Function* f, Series* s, uint32_t* pos) {
 Value eval_set_word(Series* s, uint32_t* pos) { return eval_set_word_here(s, pos); }
 
 Value eval_walk_rest(Series* s, uint32_t pos, Value left) {
-    Value value = eval_infix_rest(left, s, &pos);
-    return eval_walk_from(s, pos, value);
+    eval_infix_rest(&left, s, &pos);
+    return eval_walk_from(s, pos, left);
 }
 
 // The value types other than words and set-words, taken out of line to keep the common path short.

@@ -61,11 +61,9 @@ WALK_STEP Value call_small_frame(Function* f, Value* args, int cells, uint32_t f
 // taken before this (a conditional here would simply run its native).
 [[gnu::always_inline]] inline Value call_route_rest(Function* f, Value* args, int plain, Series* s, uint32_t* pos,
                                                     Symbol* const* refs, int ref_names) {
-    // None in the cells of refinements and in the one past the last: most calls have no
-    // refinements, and then that one cell is all.
+    // None in the cells of refinements and in the one past the last.
     int cells = f->cell_count;
-    args[plain] = make_none();
-    for (int k = plain + 1; k <= cells; k++) args[k] = make_none();
+    for (int k = plain; k <= cells; k++) args[k] = make_none();
     if (ref_names || (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT)) {
         call_gather_refinements(f, args, refs, ref_names, s, pos);
     }

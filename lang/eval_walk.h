@@ -71,9 +71,10 @@ WALK_STEP Value eval_value_at(Series* s, uint32_t* pos) {
     return eval_cell(s, pos);
 }
 
-// The infix operators after a value `left` that ends just before *pos (which may be the end
-// of the block): the value of the whole expression.
-WALK_STEP Value eval_infix_rest(Value left, Series* s, uint32_t* pos) {
+// The infix operators after a value *left that ends just before *pos (which may be the end of
+// the block): *left becomes the value of the whole expression.
+WALK_STEP void eval_infix_rest(Value* left_cell, Series* s, uint32_t* pos) {
+    Value& left = *left_cell;
     while (*pos < s->length) {
         const Value& next = s->cells[*pos];
         if (next.type != TYPE_WORD || !intern_may_name_operator(next.word.sym)) break;
@@ -101,11 +102,14 @@ WALK_STEP Value eval_infix_rest(Value left, Series* s, uint32_t* pos) {
             left = call_operator(op, left, right);
         }
     }
-    return left;
 }
 
 // One expression at *pos, which is inside the block: a value, then infix operators.
-WALK_STEP Value eval_expression_at(Series* s, uint32_t* pos) { return eval_infix_rest(eval_value_at(s, pos), s, pos); }
+WALK_STEP Value eval_expression_at(Series* s, uint32_t* pos) {
+    Value left = eval_value_at(s, pos);
+    eval_infix_rest(&left, s, pos);
+    return left;
+}
 
 // Stores through a set-word: a bound word into its binding context alone, an unbound one into
 // the first slot along the current chain, else the global context.

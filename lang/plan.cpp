@@ -77,10 +77,10 @@ static void hint_after(CellHint* h, Series* s, uint32_t at) {
     }
 }
 
-// Whether a value hint can be an operand of HINT_ARITHMETIC: an integer written in place, or a
-// word that held no function.
-static bool arithmetic_operand(const CellHint& h, const Value& cell) {
-    return (h.kind == HINT_CONST && cell.type == TYPE_INTEGER) || (h.kind == HINT_WORD && !h.callee);
+// Whether a value hint is a word that held no function, or an integer written in place.
+static bool operand_word(const CellHint& h) { return h.kind == HINT_WORD && !h.callee; }
+static bool operand_integer(const CellHint& h, const Value& cell) {
+    return h.kind == HINT_CONST && cell.type == TYPE_INTEGER;
 }
 
 // Whether a constant can be a simple value: not a function value written into the block, whose
@@ -97,10 +97,19 @@ static void hint_arithmetic(Plan* p, Series* s) {
     for (uint32_t at = p->start; at + 2 < p->length; at++) {
         CellHint* h = &p->hints[at - p->start];
         const CellHint& op = plan_hint(p, at + 1);
-        if (arithmetic_operand(*h, s->cells[at]) && op.after == AFTER_OPERATOR && op.integer_op &&
-            arithmetic_operand(plan_hint(p, at + 2), s->cells[at + 2])) {
-            h->kind = HINT_ARITHMETIC;
+        const CellHint& b = plan_hint(p, at + 2);
+        if (op.after != AFTER_OPERATOR || !op.integer_op) continue;
+        if (operand_word(*h) && operand_word(b)) {
+            h->operands = OPERANDS_WORDS;
+        } else if (operand_word(*h) && operand_integer(b, s->cells[at + 2]) &&
+                   arith_integer_applies(op.integer_op, s->cells[at + 2].integer)) {
+            h->operands = OPERANDS_WORD_INTEGER;
+        } else if (operand_integer(*h, s->cells[at]) && operand_word(b)) {
+            h->operands = OPERANDS_INTEGER_WORD;
+        } else {
+            continue;
         }
+        h->kind = HINT_ARITHMETIC;
     }
 }
 

@@ -32,10 +32,18 @@ enum HintKind : uint8_t {
     HINT_CONST,     // a value that is itself
     HINT_WORD,      // a word: `slot` is where it resolves, `callee` the function it held or null
     HINT_SET_WORD,  // a set-word: `slot` is where it stores, or null when the store goes elsewhere
-    // The first of three cells `a op b` where a and b are each a word that held no function
-    // (`slot` is a's slot) or an integer written in place (`slot` is null), and op an operator
-    // with an IntegerOp.
+    // The first of three cells `a op b` where a and b are each a word that held no function or
+    // an integer written in place (not both integers), and op an operator with an IntegerOp:
+    // `operands` says which. `slot` is a's slot when a is a word.
     HINT_ARITHMETIC,
+};
+
+// The operands of HINT_ARITHMETIC.
+enum Operands : uint8_t {
+    OPERANDS_WORDS,           // two words
+    OPERANDS_WORD_INTEGER,    // a word, then an integer to which the operation applies (see
+                              //   arith_integer_applies)
+    OPERANDS_INTEGER_WORD,    // an integer, then a word
 };
 
 // What a cell is to the infix lookahead after a value.
@@ -49,6 +57,7 @@ struct CellHint {
     uint8_t kind;        // HintKind
     uint8_t after;       // AfterKind
     uint8_t integer_op;  // AFTER_OPERATOR: the operator's IntegerOp
+    uint8_t operands;    // HINT_ARITHMETIC: the Operands
     Value* slot;         // see HintKind and AfterKind (a cell is never both a value and an operator)
     Function* callee;    // HINT_WORD: the function the slot held when the hint was made, or null
     Function* op;        // AFTER_OPERATOR: the operator the slot held when the hint was made
@@ -89,10 +98,13 @@ enum { PLAN_NEVER = UINT8_MAX };
 // The hint of cell `at` (start <= at <= length).
 inline const CellHint& plan_hint(const Plan* p, uint32_t at) { return p->hints[at - p->start]; }
 
+// Whether p was resolved against the layout and chain in force now.
+inline bool plan_resolved_here(const Plan* p) { return p->epoch == ctx_layout_epoch && p->chain == g.chain; }
+
 // Whether a walk of s may follow p.
 #ifdef NDEBUG
 inline bool plan_holds(const Plan* p, const Series* s) {
-    return s->plan == p && p->epoch == ctx_layout_epoch && p->chain == g.chain;
+    return s->plan == p && plan_resolved_here(p);
 }
 #else
 // Checked builds also compare the cells with those the plan was made from, so that a change
@@ -110,7 +122,11 @@ Plan* plan_prepare(Series* s, uint32_t index);
 // The plan that a walk of s from index may follow, or null.
 WALK_STEP Plan* plan_for_walk(Series* s, uint32_t index) {
     Plan* p = s->plan;
+#ifdef NDEBUG
+    if (p && p->start == index && plan_resolved_here(p)) return p;
+#else
     if (p && p->start == index && plan_holds(p, s)) return p;
+#endif
     if (!p && s->walks == PLAN_NEVER) return nullptr;
     return plan_prepare(s, index);
 }
@@ -122,14 +138,33 @@ WALK_STEP Plan* plan_for_walk(Series* s, uint32_t index) {
 WALK_STEP bool plan_arithmetic(const Plan* p, Series* s, uint32_t at, IntegerResult* out) {
     const CellHint& ha = plan_hint(p, at);
     const CellHint& op = plan_hint(p, at + 1);
-    const CellHint& hb = plan_hint(p, at + 2);
-    const Value& a = ha.slot ? *ha.slot : s->cells[at];
-    const Value& b = hb.slot ? *hb.slot : s->cells[at + 2];
-    if (a.type != TYPE_INTEGER || b.type != TYPE_INTEGER || op.slot->type != TYPE_NATIVE || op.slot->func != op.op ||
-        !arith_integer_applies(op.integer_op, b.integer)) {
-        return false;
+    int64_t a, b;
+    // While the plan holds, an integer written in place is still the integer it was.
+    switch (ha.operands) {
+        case OPERANDS_WORD_INTEGER:
+            if (ha.slot->type != TYPE_INTEGER) return false;
+            a = ha.slot->integer;
+            b = s->cells[at + 2].integer;
+            break;
+        case OPERANDS_INTEGER_WORD: {
+            const Value* word = plan_hint(p, at + 2).slot;
+            if (word->type != TYPE_INTEGER || !arith_integer_applies(op.integer_op, word->integer)) return false;
+            a = s->cells[at].integer;
+            b = word->integer;
+            break;
+        }
+        default: {
+            const Value* word = plan_hint(p, at + 2).slot;
+            if (ha.slot->type != TYPE_INTEGER || word->type != TYPE_INTEGER ||
+                !arith_integer_applies(op.integer_op, word->integer)) {
+                return false;
+            }
+            a = ha.slot->integer;
+            b = word->integer;
+        }
     }
-    *out = arith_integer_result(op.integer_op, a.integer, b.integer);
+    if (op.slot->type != TYPE_NATIVE || op.slot->func != op.op) return false;
+    *out = arith_integer_result(op.integer_op, a, b);
     return true;
 }
 
