@@ -29,13 +29,19 @@ inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32_t pos)
 // rest of its arguments from s at *pos. A block evaluates to itself, so when the blocks are
 // written in place (and no operator follows the last) the chosen one is done straight away;
 // else the native runs.
+// The value of a conditional whose blocks are written in place at `blocks`.
+[[gnu::always_inline]] inline Value call_conditional_in_place(Function* f, const Value& condition,
+                                                              const Value* blocks) {
+    const Value* chosen = control_conditional_choice(f->conditional, condition, blocks);
+    if (!chosen) return make_none();
+    return eval_walk(chosen->series, chosen->index);
+}
+
 [[gnu::always_inline]] inline Value call_conditional_rest(Function* f, const Value& condition, Series* s,
                                                           uint32_t* pos) {
     if (Value* blocks = conditional_blocks_in_place(f->conditional, s, *pos)) {
         *pos += control_conditional_blocks(f->conditional);
-        const Value* chosen = control_conditional_choice(f->conditional, condition, blocks);
-        if (!chosen) return make_none();
-        return eval_walk(chosen->series, chosen->index);
+        return call_conditional_in_place(f, condition, blocks);
     }
     Value args[3 + 1];  // the condition, one block or two, and one cell of none past the last
     args[0] = condition;

@@ -193,7 +193,8 @@ static bool plan_resolve(Plan* p, Series* s) {
     p->shape = static_cast<uint8_t>(shape);
     p->walk = shape == SHAPE_CONDITIONAL ? plan_walk_conditional
               : shape == SHAPE_CALL      ? plan_walk_function
-                                         : plan_walk_operation;
+              : shape == SHAPE_OPERATION ? plan_walk_operation
+                                         : nullptr;
     return shape >= 0;
 }
 
@@ -271,8 +272,8 @@ Value plan_walk_conditional(const Plan* p, Series* s) {
     if (!plan_simple_value(p, s, at, &condition)) return plan_declined();
     note_eval_position(s, p->start);
     check_stack();
-    at += plan_simple_cells(plan_hint(p, at));
-    return call_conditional_rest(f, condition, s, &at);
+    // The plan still holds: the blocks are where they were, and nothing follows them.
+    return call_conditional_in_place(f, condition, &s->cells[at + plan_simple_cells(plan_hint(p, at))]);
 }
 
 Value plan_walk_function(const Plan* p, Series* s) {
@@ -292,7 +293,7 @@ Value plan_walk_function(const Plan* p, Series* s) {
 
 // A paren at `at`, walked as the tree walk walks it (see eval_cell), by its own plan when it
 // has one.
-static Value plan_paren(Series* s, uint32_t at) {
+WALK_STEP Value plan_paren(Series* s, uint32_t at) {
     note_eval_position(s, at);
     Series* paren = s->cells[at].series;
     uint32_t index = s->cells[at].index;

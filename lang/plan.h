@@ -85,7 +85,7 @@ struct Plan {
     uint32_t misses;    // walks since the last resolve that found the plan not holding
     uint8_t shape;      // PlanShape
     // The forms that run code: their walk (plan_walk_conditional, plan_walk_function or
-    // plan_walk_operation).
+    // plan_walk_operation); null for the others.
     Value (*walk)(const Plan* p, Series* s);
     Value* snapshot;    // builds with checks: the cells the plan was made from
     CellHint hints[1];  // cells start .. length - 1, and one for the end (length - start + 1 entries)
