@@ -67,9 +67,12 @@ WALK_STEP Value call_small_frame(Function* f, Value* args, int cells, uint32_t f
 // taken before this (a conditional here would simply run its native).
 [[gnu::always_inline]] inline Value call_route_rest(Function* f, Value* args, int plain, Series* s, uint32_t* pos,
                                                     Symbol* const* refs, int ref_names) {
-    // None in the cells of refinements and in the one past the last.
+    // None in the cells of refinements and in the one past the last; a script function without
+    // refinements reads neither.
     int cells = f->cell_count;
-    for (int k = plain; k <= cells; k++) args[k] = make_none();
+    if (cells != plain || f->call_route != ROUTE_SCRIPT) {
+        for (int k = plain; k <= cells; k++) args[k] = make_none();
+    }
     if (ref_names || (f->ref_count && *pos < s->length && s->cells[*pos].type == TYPE_REFINEMENT)) {
         call_gather_refinements(f, args, refs, ref_names, s, pos);
     }
