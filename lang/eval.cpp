@@ -6,6 +6,9 @@
 //    moves storage. Hold the series and an index, and copy cells out before evaluating.
 // 2. Nothing here restores state on the way out of an error; traps do (see lang/trap.cpp).
 // 3. A pending exit (break, return, exit) stops every block walk after its current expression.
+// A block's plan (lang/plan.h) does hold slots of contexts across evaluation, but follows them
+// only while the context layout it resolved them in holds, and a layout change is the only
+// thing that moves a slot.
 #include "lang/eval.h"
 
 #include <cstdio>
