@@ -155,15 +155,24 @@ static bool operation_at(const Plan* p, const Series* s) {
     return a_paren || b_paren;
 }
 
+// The number of stores (`word: value`, the set-word storing into a slot of its own) that fill
+// the block, or 0 when something else is there too.
+static int stores_at(const Plan* p, const Series* s) {
+    int stores = 0;
+    for (uint32_t at = p->start; at < p->length; stores++) {
+        const CellHint& h = plan_hint(p, at);
+        at++;
+        if (h.kind != HINT_SET_WORD || !h.slot || !simple_value_at(p, s, &at, p->length)) return 0;
+    }
+    return stores;
+}
+
 // The form of the block from the hints, or -1 for none.
 static int plan_shape(const Plan* p, const Series* s) {
     const CellHint& first = p->hints[0];
     uint32_t at = p->start;
     if (simple_value_at(p, s, &at, p->length) && at == p->length) return SHAPE_VALUE;
-    at = p->start + 1;
-    if (first.kind == HINT_SET_WORD && first.slot && simple_value_at(p, s, &at, p->length) && at == p->length) {
-        return SHAPE_STORE;
-    }
+    if (int stores = stores_at(p, s)) return stores == 1 ? SHAPE_STORE : SHAPE_STORES;
     if (operation_at(p, s)) return SHAPE_OPERATION;
     if (first.kind != HINT_WORD || !first.callee) return -1;
     const Function* f = first.callee;
@@ -194,6 +203,7 @@ static bool plan_resolve(Plan* p, Series* s) {
     p->walk = shape == SHAPE_CONDITIONAL ? plan_walk_conditional
               : shape == SHAPE_CALL      ? plan_walk_function
               : shape == SHAPE_OPERATION ? plan_walk_operation
+              : shape == SHAPE_STORES    ? plan_walk_stores
                                          : nullptr;
     return shape >= 0;
 }
@@ -329,4 +339,21 @@ Value plan_walk_operation(const Plan* p, Series* s) {
     Value result = eval_operator(op.op, at + 1, left, right, s);
     if (!plan_holds(p, s)) return eval_walk_rest(s, at + 3, result);
     return result;
+}
+
+// The stores one after the other, as the tree walk makes them. A store that the plan cannot
+// make (a word that holds a function now, which takes the set-word rule) is left to the tree
+// walk, with the stores after it; a store never changes what the plan says of the cells.
+Value plan_walk_stores(const Plan* p, Series* s) {
+    if (g.settrace) return plan_declined();
+    Value value;
+    for (uint32_t at = p->start; at < p->length;) {
+        // On a failure, value is still the value of the store before.
+        if (!plan_simple_value(p, s, at + 1, &value)) {
+            return at == p->start ? plan_declined() : eval_walk_rest(s, at, value);
+        }
+        *plan_hint(p, at).slot = cell_copy(value);
+        at += 1 + plan_simple_cells(plan_hint(p, at + 1));
+    }
+    return value;
 }

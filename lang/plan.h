@@ -2,7 +2,8 @@
 // at once. The bodies of conditionals and loops and the parens of expressions are mostly one
 // short expression: a value (`[n]`), a comparison or a sum (`[n < 10]`), a store of one
 // (`[n: n + 1]`), a conditional on one (`[either n < 2 [n] [...]]`), a call with such
-// arguments (`[fib n - 1]`, `[append s "abc"]`), or an operator on parens (`[(f a) + (f b)]`). For each of these the plan holds what every
+// arguments (`[fib n - 1]`, `[append s "abc"]`), an operator on parens (`[(f a) + (f b)]`), or
+// a few stores (`[a: a + 1 b: 0]`). For each of these the plan holds what every
 // cell is: a constant, a word with the slot it resolves to and the function that slot held, a
 // set-word with the slot it stores into, an operator with its slot and native.
 //
@@ -71,6 +72,7 @@ enum PlanShape : uint8_t {
     SHAPE_CONDITIONAL,  // if, either or unless, a simple value, and its blocks written in place
     SHAPE_CALL,         // a function of evaluated arguments, each a simple value
     SHAPE_OPERATION,    // `a op b` where a or b is a paren and the other a paren or a simple value
+    SHAPE_STORES,       // two stores or more, one after the other, each as SHAPE_STORE
 };
 
 // The most cells a block of one of the forms has after its walks' start.
@@ -84,8 +86,8 @@ struct Plan {
     uint32_t resolves;  // times the slots were resolved
     uint32_t misses;    // walks since the last resolve that found the plan not holding
     uint8_t shape;      // PlanShape
-    // The forms that run code: their walk (plan_walk_conditional, plan_walk_function or
-    // plan_walk_operation); null for the others.
+    // The forms walked out of line: their walk (plan_walk_conditional, plan_walk_function,
+    // plan_walk_operation or plan_walk_stores); null for the others.
     Value (*walk)(const Plan* p, Series* s);
     Value* snapshot;    // builds with checks: the cells the plan was made from
     CellHint hints[1];  // cells start .. length - 1, and one for the end (length - start + 1 entries)
@@ -188,12 +190,13 @@ WALK_STEP bool plan_simple_value(const Plan* p, Series* s, uint32_t at, Value* o
 // The cells a simple value starting with this hint takes.
 inline uint32_t plan_simple_cells(const CellHint& h) { return h.kind == HINT_ARITHMETIC ? 3 : 1; }
 
-// The walks of the forms that run code, out of line: see plan_walk. They give a cell of type
-// PLAN_DECLINED when they decline, which no value has.
+// The walks of the forms that run code, and of a few stores, out of line: see plan_walk. They
+// give a cell of type PLAN_DECLINED when they decline, which no value has.
 constexpr TypeId PLAN_DECLINED = TYPE_COUNT;
 Value plan_walk_conditional(const Plan* p, Series* s);
 Value plan_walk_function(const Plan* p, Series* s);
 Value plan_walk_operation(const Plan* p, Series* s);
+Value plan_walk_stores(const Plan* p, Series* s);
 
 // The value of a walk of s following p, which holds, into *out: false when it cannot be worked
 // out at once (a word that holds a function now, operands other than two integers, another
