@@ -18,7 +18,8 @@ enum SeriesKind : uint8_t {
 struct Series {
     SeriesKind kind;   // element kind
     bool line_end;     // mold writes a line break before the closing bracket
-    uint8_t walks;     // blocks: walks without a plan since the last plan was made (saturating)
+    uint8_t walks;     // blocks: walks without a plan since the last plan was made or the cells
+                       //   changed (saturating)
     uint8_t plans_made;// blocks: plans made for it so far (saturating)
     uint32_t length;   // elements in use
     uint32_t capacity; // elements allocated
@@ -35,7 +36,10 @@ struct Series {
 // To be called by everything that writes a block's cells (a cell, a word's binding, the order
 // of cells) or changes its length, before or after the write: it drops the evaluator's decoded
 // form of the cells. Growth that only moves storage needs no call.
-inline void series_changed(Series* s) { s->plan = nullptr; }
+inline void series_changed(Series* s) {
+    s->plan = nullptr;
+    s->walks = 0;
+}
 
 // A new series with room for n elements (n below 1 becomes 1); text starts with its zero.
 Series* series_new(SeriesKind kind, uint32_t n);

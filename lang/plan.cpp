@@ -13,8 +13,8 @@
 // Walks of a block without a plan before it is decoded: blocks run once (most of a script, most
 // of start-up) never pay for it. Each later decoding, after a change of the cells dropped a plan
 // or a decoding found none of the forms, waits for twice as many walks, and after PLAN_TRIES
-// decodings that found none the block is walked as it stands for good. Checked builds decode at
-// the first walk, so that the tests walk every block of the forms by its plan.
+// decodings that found none the block is walked as it stands until its cells change. Checked
+// builds decode at the first walk, so that the tests walk every block of the forms by its plan.
 #ifdef NDEBUG
 static constexpr unsigned PLAN_FIRST_WALKS = 2;
 #else

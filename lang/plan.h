@@ -94,7 +94,7 @@ struct Plan {
 };
 
 // Stands in Series::walks once a block has been decoded often enough and never had one of the
-// forms: its walks no longer ask for a plan.
+// forms, or has too many cells for any: its walks no longer ask for a plan until its cells change.
 enum { PLAN_NEVER = UINT8_MAX };
 
 // The hint of cell `at` (start <= at <= length).
