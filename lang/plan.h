@@ -14,8 +14,9 @@
 // and operators are looked up. Slot values may change freely: the walk reads them as the tree
 // walk does, and works the block out at once only when they are what the form needs (two
 // integers for an operator that still holds the native it held, a word that holds no function,
-// a function that is still the one it was). Otherwise, before it has done anything, it leaves
-// the block to the tree walk, which gives the same values, effects and errors.
+// a function that is still the one it was). Otherwise it leaves the block to the tree walk,
+// which gives the same values, effects and errors: before it has done anything, or, once a
+// paren has run or a store has been made, from where it stands.
 #pragma once
 
 #include <cstdint>
@@ -182,7 +183,7 @@ WALK_STEP bool plan_simple_value(const Plan* p, Series* s, uint32_t at, Value* o
         return true;
     }
     const Value* from = h.slot ? h.slot : &s->cells[at];
-    if (is_any_function(from->type)) return false;  // a constant is never a function: see plan_shape
+    if (is_any_function(from->type)) return false;  // a word holding one now (no plan has a constant one)
     *out = cell_copy(*from);
     return true;
 }
