@@ -104,17 +104,18 @@ inline const CellHint& plan_hint(const Plan* p, uint32_t at) { return p->hints[a
 // Whether p was resolved against the layout and chain in force now.
 inline bool plan_resolved_here(const Plan* p) { return p->epoch == ctx_layout_epoch && p->chain == g.chain; }
 
-// Whether a walk of s may follow p.
+// Whether s still has the cells p was made from (p is still s's plan).
 #ifdef NDEBUG
-inline bool plan_holds(const Plan* p, const Series* s) {
-    return s->plan == p && plan_resolved_here(p);
-}
+inline bool plan_cells_unchanged(const Plan* p, const Series* s) { return s->plan == p; }
 #else
 // Checked builds also compare the cells with those the plan was made from, so that a change
 // of a block that does not drop its plan is caught where it happens rather than as a wrong
 // result somewhere later.
-bool plan_holds(const Plan* p, const Series* s);
+bool plan_cells_unchanged(const Plan* p, const Series* s);
 #endif
+
+// Whether a walk of s may follow p.
+inline bool plan_holds(const Plan* p, const Series* s) { return plan_cells_unchanged(p, s) && plan_resolved_here(p); }
 
 // The plan a walk of s from index may follow, for a walk that found none holding: one made or
 // resolved anew when the block has been walked often enough, else null. Blocks whose plans
