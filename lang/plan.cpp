@@ -293,7 +293,7 @@ Value plan_walk_conditional(const Plan* p, Series* s) {
     // The plan still holds: the blocks are where they were, and nothing follows them.
     at += plan_simple_cells(plan_hint(p, at));
     Value result = call_conditional_in_place(f, condition, &s->cells[at]);
-    plan_walk_goes_on(p, s, at + control_conditional_blocks(f->conditional), &result);
+    plan_walk_goes_on(p, s, p->length, &result);  // the blocks end the block
     return result;
 }
 
