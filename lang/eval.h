@@ -16,6 +16,9 @@ Value do_expression(Series* s, uint32_t* pos);
 // Calls f, reached by a path whose later words (in g.path_refs) are its refinements, with its
 // arguments from s at *pos, just past the path.
 Value eval_path_call(Function* f, Series* s, uint32_t* pos);
+// The rest of a walk from pos, just past a value `left` that began an expression: its infix
+// operators, then the expressions after it. For a walk that leaves a plan midway (lang/plan.h).
+[[gnu::noinline]] Value eval_walk_rest(Series* s, uint32_t pos, Value left);
 // Exactly one value at *pos (no infix lookahead); advances *pos.
 Value do_value(Series* s, uint32_t* pos);
 // A block or paren: a new block of the value of each expression. Other values: themselves.

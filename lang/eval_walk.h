@@ -40,9 +40,7 @@ inline void note_eval_position(Series* s, uint32_t at) {
 [[gnu::noinline]] Value eval_set_word(Series* s, uint32_t* pos);
 // Paths, set-paths, get-paths, parens, get-words and lit-words.
 [[gnu::noinline]] Value eval_cell(Series* s, uint32_t* pos);
-// The rest of a walk from pos, just past a value `left` that began an expression: its infix
-// operators, then the expressions after it. For a walk that leaves a plan midway (lang/plan.h).
-[[gnu::noinline]] Value eval_walk_rest(Series* s, uint32_t pos, Value left);
+
 
 // An operator at op_at applied to its operands: two integers by the evaluator itself, anything
 // else by the operator's native.

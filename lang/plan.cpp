@@ -264,14 +264,6 @@ bool plan_cells_unchanged(const Plan* p, const Series* s) {
 
 static Value plan_declined() { return make_cell(PLAN_DECLINED, 0); }
 
-// After a form that ran code, just past the form at `at` with its value in *result: when the
-// code changed the block (it may have put cells after the form, or an operator, which the walk
-// then meets), the walk goes on as the tree walk from there. A change of layout or chain alone
-// needs nothing: the form was the whole block.
-static void plan_walk_goes_on(const Plan* p, Series* s, uint32_t at, Value* result) {
-    if (!plan_cells_unchanged(p, s)) *result = eval_walk_rest(s, at, *result);
-}
-
 // The function the first cell names, when it is still the one its hint names.
 static Function* plan_callee(const Plan* p) {
     const CellHint& first = p->hints[0];
@@ -292,9 +284,7 @@ Value plan_walk_conditional(const Plan* p, Series* s) {
     check_stack();
     // The plan still holds: the blocks are where they were, and nothing follows them.
     at += plan_simple_cells(plan_hint(p, at));
-    Value result = call_conditional_in_place(f, condition, &s->cells[at]);
-    plan_walk_goes_on(p, s, p->length, &result);  // the blocks end the block
-    return result;
+    return call_conditional_in_place(f, condition, &s->cells[at]);
 }
 
 Value plan_walk_function(const Plan* p, Series* s) {
@@ -309,9 +299,7 @@ Value plan_walk_function(const Plan* p, Series* s) {
     }
     note_eval_position(s, p->start);
     check_stack();
-    Value result = call_route_rest(f, args, f->arg_count, s, &at, nullptr, 0);
-    plan_walk_goes_on(p, s, at, &result);
-    return result;
+    return call_route_rest(f, args, f->arg_count, s, &at, nullptr, 0);
 }
 
 // A paren at `at`, walked as the tree walk walks it (see eval_cell), by its own plan when it
@@ -350,7 +338,8 @@ Value plan_walk_operation(const Plan* p, Series* s) {
         return ran ? eval_walk_rest(s, at + 1, left) : plan_declined();
     }
     Value result = eval_operator(op.op, at + 1, left, right, s);
-    plan_walk_goes_on(p, s, at + 3, &result);
+    // Code that changed the block may have put cells after the operation (see plan_walk).
+    if (!plan_cells_unchanged(p, s)) result = eval_walk_rest(s, at + 3, result);
     return result;
 }
 

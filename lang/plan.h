@@ -24,6 +24,7 @@
 #include "core/context.h"
 #include "core/series.h"
 #include "core/state.h"
+#include "lang/eval.h"
 #include "lang/walk_step.h"
 #include "natives/arith.h"
 
@@ -66,7 +67,9 @@ struct CellHint {
 };
 
 // The forms a plan is made for. A "simple value" is a constant, a word that held no function, or
-// `a op b` (HINT_ARITHMETIC); nothing that may be an operator follows it.
+// `a op b` (HINT_ARITHMETIC); nothing that may be an operator follows it. ORDER: the forms that
+// run code and fill the block whole, the conditional and the call, are the first after the
+// stores (see plan_walk).
 enum PlanShape : uint8_t {
     SHAPE_VALUE,        // one simple value
     SHAPE_STORE,        // `word: value`, the set-word storing into a slot of its own
@@ -227,6 +230,11 @@ WALK_STEP bool plan_walk(const Plan* p, Series* s, Value* out) {
         default: {
             Value v = p->walk(p, s);
             if (v.type == PLAN_DECLINED) return false;
+            // A call or a conditional fills the block. When the code it ran changed the block (it
+            // may have put cells after the form, or an operator, which the walk then meets), the
+            // walk goes on as the tree walk from there; a change of layout or chain alone needs
+            // nothing. The other forms see to it themselves, as they may hand the walk over midway.
+            if (p->shape <= SHAPE_CALL && !plan_cells_unchanged(p, s)) v = eval_walk_rest(s, p->length, v);
             *out = cell_copy(v);
             return true;
         }
