@@ -71,8 +71,9 @@ inline Value* ctx_resolve(Context* start, const Symbol* name, Context** found_in
 }
 // Bumped whenever a context is made, gains a slot or loses slots: the only events that change
 // which slot a name resolves to from a given context (values change in place; a context's
-// parent is fixed when it is made); and whenever a name is first marked as an operator's. A new context may reuse a collected one's address, hence
-// the bump in ctx_new. Every bump also forgets the lookups the symbols remember.
+// parent is fixed when it is made), and whenever a name is first marked as an operator's. A
+// new context may reuse a collected one's address, hence the bump in ctx_new. Every bump also
+// forgets the lookups the symbols remember.
 extern uint64_t ctx_layout_epoch;
 // ctx_resolve without found_in, remembering the last hit in the symbol: a lookup from the same
 // start with no layout change since costs a compare. Misses are not remembered.

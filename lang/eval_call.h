@@ -1,6 +1,6 @@
 // The calls a walk makes of the functions its words name, after the plain arguments: the
 // conditionals the evaluator runs itself, and the call of a function by its route. Shared by the
-// tree walk (lang/eval.cpp) and the walk of plans (lang/plan_walk.cpp), which gather the
+// tree walk (lang/eval.cpp) and the walk of plans (lang/plan.cpp), which gather the
 // arguments each in their own way.
 #pragma once
 

@@ -41,7 +41,6 @@ inline void note_eval_position(Series* s, uint32_t at) {
 // Paths, set-paths, get-paths, parens, get-words and lit-words.
 [[gnu::noinline]] Value eval_cell(Series* s, uint32_t* pos);
 
-
 // An operator at op_at applied to its operands: two integers by the evaluator itself, anything
 // else by the operator's native.
 WALK_STEP Value eval_operator(Function* op, uint32_t op_at, const Value& left, const Value& right, Series* s) {
@@ -92,13 +91,7 @@ WALK_STEP void eval_infix_rest(Value* left_cell, Series* s, uint32_t* pos) {
             }
         }
         Value right = *pos < s->length ? eval_value_at(s, pos) : make_unset();
-        if (op->integer_op && left.type == TYPE_INTEGER && right.type == TYPE_INTEGER &&
-            arith_integer_applies(op->integer_op, right.integer)) {
-            left = arith_integer_apply(op->integer_op, left.integer, right.integer);
-        } else {
-            note_eval_position(s, op_at);
-            left = call_operator(op, left, right);
-        }
+        left = eval_operator(op, op_at, left, right, s);
     }
 }
 

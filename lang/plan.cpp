@@ -83,13 +83,10 @@ static bool operand_integer(const CellHint& h, const Value& cell) {
     return h.kind == HINT_CONST && cell.type == TYPE_INTEGER;
 }
 
-// Whether a constant can be a simple value: not a function value written into the block, whose
-// store would take the set-word rule.
-static bool simple_constant(const Value& cell) { return !is_any_function(cell.type); }
-
-// Whether a one-cell simple value is there: a constant or a word that held no function.
+// Whether a one-cell simple value is there: a word that held no function, or a constant other
+// than a function value written into the block (whose store would take the set-word rule).
 static bool single_cell_simple(const CellHint& h, const Value& cell) {
-    return (h.kind == HINT_CONST && simple_constant(cell)) || (h.kind == HINT_WORD && !h.callee);
+    return operand_word(h) || (h.kind == HINT_CONST && !is_any_function(cell.type));
 }
 
 // Marks the starts of `a op b` (see HINT_ARITHMETIC) once every cell has its own hints.
