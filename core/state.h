@@ -36,6 +36,8 @@ struct State {
     bool loop_limit_read;     //   whether it has been read
     bool settrace;            // Z2_SETTRACE is set
     bool trace_errors;        // Z2_TRACE is set
+    bool reference_walk;      // Z2_REFERENCE_WALK is set: the tree walk alone, no fast path (see
+                              //   lang/eval.h); read once at start-up, before any native is made
     uintptr_t stack_limit;    // deepest machine stack address calls may reach, or 0 (no check)
     Value collect_target;     // block that `keep` appends to inside `collect`; collect restores it
     RunningCall* calls;       // running script-function calls, innermost last (collected memory)

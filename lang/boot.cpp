@@ -135,6 +135,7 @@ void boot_environment() {
     g.chain = g.global;
     g.settrace = getenv("Z2_SETTRACE") != nullptr;
     g.trace_errors = getenv("Z2_TRACE") != nullptr;
+    g.reference_walk = getenv("Z2_REFERENCE_WALK") != nullptr;
 
     for (int row = 0; row < NATIVE_COUNT; row++) put_global(native_table[row].name, boot_native_value(row));
 
@@ -320,7 +321,7 @@ void boot_run_texts(const BootImage& image) {
         put_back_native(name);
     }
     boot_image_close(&reader);
-    shortcut_attach_all();
+    if (!g.reference_walk) shortcut_attach_all();
 }
 
 void boot_run_extra_module() {

@@ -1,5 +1,14 @@
 // The evaluator: walks a block from left to right, one expression at a time, with infix
 // lookahead; words are looked up when they are evaluated.
+//
+// The tree walk (lang/eval_walk.h, lang/eval.cpp, lang/call.cpp) is the reference for every
+// fast path beside it: the plans of short blocks (lang/plan.h), the native shortcuts of base
+// functions (lang/shortcut.cpp), operators on two integers and conditionals with their blocks
+// written in place, which the walk works out without their natives. Each must give the values,
+// effects and errors the tree walk gives. With Z2_REFERENCE_WALK set (read once at start-up,
+// into g.reference_walk) none of them is ever made: no plan is decoded, no shortcut attached,
+// and native records get no IntegerOp and no Conditional. A normal run never reads the flag
+// on a walk. tests/lang/walk_reference_test.py compares the two on generated scripts.
 #pragma once
 
 #include "core/context.h"

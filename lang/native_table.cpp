@@ -826,7 +826,9 @@ void native_not_built(Value* result, Value* args, int count) {
 void native_set_routine(Function* f, NativeRoutine routine) {
     f->routine = routine ? routine : native_not_built;
     // Only a record taking exactly two plain arguments is applied to integers by the evaluator.
-    f->integer_op = f->arg_count == 2 && f->ref_count == 0 ? arith_integer_op(f->routine) : 0;
-    f->conditional = control_conditional_of(f);
+    // The reference walk leaves operators and conditionals to their natives.
+    bool fast = !g.reference_walk;
+    f->integer_op = fast && f->arg_count == 2 && f->ref_count == 0 ? arith_integer_op(f->routine) : 0;
+    f->conditional = fast ? control_conditional_of(f) : CONDITIONAL_NONE;
     call_route_update(f);
 }

@@ -221,6 +221,10 @@ static Plan* plan_make(Series* s, uint32_t index) {
 }
 
 Plan* plan_prepare(Series* s, uint32_t index) {
+    if (g.reference_walk) {
+        s->walks = PLAN_NEVER;
+        return nullptr;
+    }
     if (Plan* p = s->plan) {
         // A plan for walks from elsewhere in the block stays; this walk goes as it stands.
         if (p->start != index) return nullptr;
