@@ -30,8 +30,6 @@ struct State {
     int catch_depth;          // catch points active; catch and traps restore it
     RaisedError error;        // the raised error state; persists until the next raise
     Value thrown;             // value travelling to a catch point
-    Symbol* path_refs[LIMIT_PATH_REFINEMENTS];  // refinements collected by the last path call
-    int path_ref_count;       //   cleared when a call takes them
     long loop_limit;          // Z2_LOOP_LIMIT (0 = none), read on first use
     bool loop_limit_read;     //   whether it has been read
     bool settrace;            // Z2_SETTRACE is set

@@ -262,7 +262,7 @@ const int call_row_make = row_of("make");
 // `do`: one expression; a function it yields is called with arguments from the block.
 static Value gather_do(Function* f, Series* s, uint32_t* pos) {
     Value v = evaluate_next(s, pos);
-    if (v.type == TYPE_FUNCTION || v.type == TYPE_NATIVE) return call_gathered(v.func, s, pos);
+    if (v.type == TYPE_FUNCTION || v.type == TYPE_NATIVE) return call_gathered(v.func, s, pos, nullptr, 0);
     return call_with_args(f, &v, 1);
 }
 
@@ -320,10 +320,7 @@ void call_gather_refinements(Function* f, Value* args, Symbol* const* refs, int 
     }
 }
 
-Value call_gathered(Function* f, Series* s, uint32_t* pos) {
-    Symbol* refs[LIMIT_PATH_REFINEMENTS];
-    int ref_names = call_take_path_refinements(refs);
-
+Value call_gathered(Function* f, Series* s, uint32_t* pos, Symbol* const* refs, int ref_names) {
     if (f->is_native) {
         if (f->native_index == call_row_do) return gather_do(f, s, pos);
         if (f->native_index == call_row_make) return gather_make(f, s, pos);

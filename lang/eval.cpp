@@ -96,7 +96,7 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
         raise_error("not-defined", word.word.sym->text);
     }
     Function* f = slot->func;
-    if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos);
+    if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos, nullptr, 0);
     return call_by_route(f, s, pos, nullptr, 0);
 }
 
@@ -106,16 +106,11 @@ Value eval_conditional_call(Function* f, Series* s, uint32_t* pos) {
     return call_conditional(f, s, pos);
 }
 
-Value eval_path_call(Function* f, Series* s, uint32_t* pos) {
+Value eval_path_call(Function* f, Series* s, uint32_t* pos, Symbol* const* refs, int ref_names) {
     check_stack();
-    if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos);
+    if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos, refs, ref_names);
     // A conditional has no refinements: those the path named are not its own.
-    if (f->call_route == ROUTE_CONDITIONAL) {
-        g.path_ref_count = 0;
-        return call_conditional(f, s, pos);
-    }
-    Symbol* refs[LIMIT_PATH_REFINEMENTS];
-    int ref_names = call_take_path_refinements(refs);
+    if (f->call_route == ROUTE_CONDITIONAL) return call_conditional(f, s, pos);
     return call_by_route(f, s, pos, refs, ref_names);
 }
 

@@ -22,9 +22,9 @@ Value do_series(Series* s, uint32_t index, Context* ctx);
 inline Value do_block(const Value& block, Context* ctx) { return do_series(block.series, block.index, ctx); }
 // One expression at *pos with infix lookahead; advances *pos past it.
 Value do_expression(Series* s, uint32_t* pos);
-// Calls f, reached by a path whose later words (in g.path_refs) are its refinements, with its
-// arguments from s at *pos, just past the path.
-Value eval_path_call(Function* f, Series* s, uint32_t* pos);
+// Calls f, reached by a path whose later words (refs[0..ref_names)) are its refinements, with
+// its arguments from s at *pos, just past the path.
+Value eval_path_call(Function* f, Series* s, uint32_t* pos, Symbol* const* refs, int ref_names);
 // The rest of a walk from pos, just past a value `left` that began an expression: its infix
 // operators, then the expressions after it. For a walk that leaves a plan midway (lang/plan.h).
 [[gnu::noinline]] Value eval_walk_rest(Series* s, uint32_t pos, Value left);
