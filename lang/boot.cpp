@@ -27,8 +27,8 @@ Value boot_native_value(int row) {
     const NativeEntry& e = native_table[row];
     Function* f = make_native_record(scan_spec(e.spec));
     f->name = intern(e.name);
-    f->native_index = native_table_find(e.name);  // the first row with that name
-    native_set_routine(f, e.routine);
+    f->native_index = native_row_of(f->name);  // the first row with that name
+    native_attach_row(f, row);
     Value v{};
     v.type = TYPE_NATIVE;
     v.func = f;
@@ -137,6 +137,7 @@ void boot_environment() {
     g.trace_errors = getenv("Z2_TRACE") != nullptr;
     g.reference_walk = getenv("Z2_REFERENCE_WALK") != nullptr;
 
+    native_table_index_names();
     for (int row = 0; row < NATIVE_COUNT; row++) put_global(native_table[row].name, boot_native_value(row));
 
     for (const auto& op : operators) {

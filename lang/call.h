@@ -15,9 +15,6 @@ Function* make_native_record(const Value& spec);
 // consumed); advances *pos past the arguments. refs[0..ref_names) are the refinements a path
 // named.
 Value call_gathered(Function* f, Series* s, uint32_t* pos, Symbol* const* refs, int ref_names);
-// The rows of `do` and `make`, whose call sites gather their arguments by rules of their own.
-extern const int call_row_do;
-extern const int call_row_make;
 // Functions and natives with at most this many argument cells have their arguments gathered by
 // the evaluator's call of a word itself, through the inline expression walk (see
 // eval_word_call).

@@ -38,17 +38,13 @@ void n_either(Value* result, Value* args, int count) { run_conditional(CONDITION
 
 void n_unless(Value* result, Value* args, int count) { run_conditional(CONDITIONAL_UNLESS, result, args); }
 
-Conditional control_conditional_of(const Function* f) {
-    Conditional kind = f->routine == n_if       ? CONDITIONAL_IF
-                       : f->routine == n_either ? CONDITIONAL_EITHER
-                       : f->routine == n_unless ? CONDITIONAL_UNLESS
-                                                : CONDITIONAL_NONE;
+Conditional control_conditional_of(const Function* f, uint8_t kind) {
     if (kind == CONDITIONAL_NONE || f->infix || f->ref_count != 0) return CONDITIONAL_NONE;
     if (f->arg_count != 1 + control_conditional_blocks(kind)) return CONDITIONAL_NONE;
     for (int i = 0; i < f->arg_count; i++) {
         if (f->arg_kinds[i] != ARG_EVALUATED) return CONDITIONAL_NONE;
     }
-    return kind;
+    return static_cast<Conditional>(kind);
 }
 
 // A case action: a block or paren is done, any other value simply evaluated (a word gives its

@@ -45,12 +45,12 @@ void set_word_assign(const Value& word, const Value& v) {
         }
     }
     if (v.type == TYPE_NATIVE && v.func->native_index < 0 && !v.func->is_routine) {
-        int row = native_table_find(word.word.sym->text);
+        int row = native_row_of(word.word.sym);
         Function* f = v.func;
         f->name = word.word.sym;
         if (row >= 0) {
             f->native_index = row;
-            native_set_routine(f, native_table[row].routine);
+            native_attach_row(f, row);
         }
     } else if (v.type == TYPE_FUNCTION && !v.func->name) {
         v.func->name = word.word.sym;

@@ -352,11 +352,11 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"prin",               "value", n_prin},
     {"probe",              "value", n_probe},
     // natives/arith.cpp
-    {"add",                "value1 value2", n_add},
-    {"subtract",           "value1 value2", n_subtract},
-    {"multiply",           "value1 value2", n_multiply},
+    {"add",                "value1 value2", n_add, {.integer_op = INTEGER_OP_ADD}},
+    {"subtract",           "value1 value2", n_subtract, {.integer_op = INTEGER_OP_SUBTRACT}},
+    {"multiply",           "value1 value2", n_multiply, {.integer_op = INTEGER_OP_MULTIPLY}},
     {"divide",             "value1 value2", n_divide},
-    {"remainder",          "value1 value2", n_remainder},
+    {"remainder",          "value1 value2", n_remainder, {.integer_op = INTEGER_OP_REMAINDER}},
     {"power",              "value1 value2", n_power},
     // natives/math.cpp
     {"negate",             "number", n_negate},
@@ -382,12 +382,12 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"positive?",          "number",                                                           n_positive_q},
     {"negative?",          "number",                                                           n_negative_q},
     // natives/compare.cpp
-    {"equal?",             "value1 value2", n_equal_q},
-    {"not-equal?",         "value1 value2", n_not_equal_q},
-    {"lesser?",            "value1 value2", n_lesser_q},
-    {"greater?",           "value1 value2", n_greater_q},
-    {"lesser-or-equal?",   "value1 value2", n_lesser_or_equal_q},
-    {"greater-or-equal?",  "value1 value2", n_greater_or_equal_q},
+    {"equal?",             "value1 value2", n_equal_q, {.integer_op = INTEGER_OP_EQUAL}},
+    {"not-equal?",         "value1 value2", n_not_equal_q, {.integer_op = INTEGER_OP_NOT_EQUAL}},
+    {"lesser?",            "value1 value2", n_lesser_q, {.integer_op = INTEGER_OP_LESSER}},
+    {"greater?",           "value1 value2", n_greater_q, {.integer_op = INTEGER_OP_GREATER}},
+    {"lesser-or-equal?",   "value1 value2", n_lesser_or_equal_q, {.integer_op = INTEGER_OP_LESSER_OR_EQUAL}},
+    {"greater-or-equal?",  "value1 value2", n_greater_or_equal_q, {.integer_op = INTEGER_OP_GREATER_OR_EQUAL}},
     {"same?",              "value1 value2", n_same_q},
     {"strict-equal?",      "value1 value2", n_strict_equal_q},
     {"strict-not-equal?",  "value1 value2", n_strict_not_equal_q},
@@ -545,10 +545,10 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // lang/control.cpp
     {"any",                "block",                            n_any},
     {"all",                "block",                            n_all},
-    {"do",                 "value",                            n_do},
-    {"if",                 "condition block",                  n_if},
-    {"either",             "condition true-block false-block", n_either},
-    {"unless",             "condition block",                  n_unless},
+    {"do",                 "value",                            n_do, {.gather = GATHER_DO}},
+    {"if",                 "condition block",                  n_if, {.conditional = CONDITIONAL_IF}},
+    {"either",             "condition true-block false-block", n_either, {.conditional = CONDITIONAL_EITHER}},
+    {"unless",             "condition block",                  n_unless, {.conditional = CONDITIONAL_UNLESS}},
     {"while",              "cond-block body-block",            n_while},
     {"until",              "block",                            n_until},
     {"loop",               "count block",                      n_loop},
@@ -577,7 +577,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"routine",            "spec",      n_native},
     {"does",               "body",      n_does},
     // natives/convert.cpp
-    {"make",               "type spec", n_make},
+    {"make",               "type spec", n_make, {.gather = GATHER_MAKE}},
     // lang/words.cpp
     {"get",                "word /any",     n_get},
     {"set",                "word value",    n_set},
@@ -823,12 +823,17 @@ void native_not_built(Value* result, Value* args, int count) {
     raise_error("native-not-implemented", f && f->name ? f->name->text : "?");
 }
 
-void native_set_routine(Function* f, NativeRoutine routine) {
-    f->routine = routine ? routine : native_not_built;
+void native_attach_row(Function* f, int row) {
+    const NativeEntry& e = native_table[row];
+    f->routine = e.routine ? e.routine : native_not_built;
     // Only a record taking exactly two plain arguments is applied to integers by the evaluator.
     // The reference walk leaves operators and conditionals to their natives.
-    bool fast = !g.reference_walk;
-    f->integer_op = fast && f->arg_count == 2 && f->ref_count == 0 ? arith_integer_op(f->routine) : 0;
-    f->conditional = fast ? control_conditional_of(f) : CONDITIONAL_NONE;
+    bool fast = e.routine && !g.reference_walk;
+    f->integer_op = fast && f->arg_count == 2 && f->ref_count == 0 ? e.rule.integer_op : uint8_t(INTEGER_OP_NONE);
+    f->conditional = fast ? control_conditional_of(f, e.rule.conditional) : CONDITIONAL_NONE;
     call_route_update(f);
+}
+
+void native_table_index_names() {
+    for (int row = NATIVE_COUNT - 1; row >= 0; row--) intern(native_table[row].name)->native_row = static_cast<int16_t>(row);
 }

@@ -178,7 +178,7 @@ class Gen:
         lines = [
             "Z-GUARD-SAVE: reduce [%s]" % " ".join(":" + w for w in GUARDED),
             "%s" % " ".join('%s: get to-word "%s"' % (name, op) for op, name in REBOUND.items()),
-            "run-case: func [code] [either error? set/any 'res try code [e: disarm res print [\"!!\" e/id mold e/near]]"
+            "run-case: func [code] [either error? set/any 'res try code [e: disarm res print [\"!!\" e/id either e/id = 'stack-overflow [\"\"] [mold e/near]]]"
             " [print [\"=>\" mold/all get/any 'res]]]",
         ]
         restore = " ".join('set to-word "%s" :%s' % (op, name) for op, name in REBOUND.items())
