@@ -13,6 +13,7 @@
 #include "lang/eval_walk.h"
 #include "lang/load.h"
 #include "natives/compare.h"
+#include "lang/native_specs.h"
 
 // A body as the conditionals, case, switch and collect run it: a block or paren is walked where
 // it stands with the current chain (as do_series with g.chain walks it, without the call); any
@@ -57,7 +58,7 @@ static Value case_action(const Value& action) {
 void n_case(Value* result, Value* args, int count) {
     *result = make_none();
     if (args[0].type != TYPE_BLOCK) return;
-    bool all = is_true(args[1]);
+    bool all = native_flag(args, count, native_cell(SPEC_CASE, "/all"));
     Series* s = args[0].series;
     uint32_t pos = args[0].index;
     while (pos < s->length && g.pending_exit == EXIT_NONE) {
@@ -112,7 +113,8 @@ void n_switch(Value* result, Value* args, int count) {
             }
         }
     }
-    *result = is_true(args[2]) ? case_action(args[3]) : make_none();
+    *result = native_flag(args, count, native_cell(SPEC_SWITCH, "/default")) ? case_action(args[native_cell(SPEC_SWITCH, "default-case")])
+                                                                   : make_none();
 }
 
 void n_all(Value* result, Value* args, int count) {

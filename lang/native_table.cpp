@@ -30,6 +30,7 @@
 #include "core/state.h"
 #include "lang/call.h"
 #include "lang/control.h"
+#include "lang/native_specs.h"
 #include "natives/arith.h"
 
 #define ROUTINE(fn) void fn(Value* result, Value* args, int count) __attribute__((weak));
@@ -416,25 +417,25 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"head?",              "series",                                    n_head_q},
     {"tail?",              "series",                                    n_tail_q},
     {"append",             "series value",                              n_append},
-    {"insert",             "series value /part range /only /dup count", n_insert},
-    {"remove",             "series /part range",                        n_remove},
+    {"insert",             SPEC_INSERT, n_insert},
+    {"remove",             SPEC_REMOVE,                        n_remove},
     {"clear",              "series",                                    n_clear},
-    {"copy",               "value /part range /deep",                   n_copy},
-    {"reverse",            "value /part range",                         n_reverse},
+    {"copy",               SPEC_COPY,                   n_copy},
+    {"reverse",            SPEC_REVERSE,                         n_reverse},
     // natives/search.cpp
-    {"find",               "series value /part range /only /case /any /with wild /skip size /match /tail /last /reverse", n_find},
-    {"select",             "series value /part range /only /case /any /with wild /skip size", n_select},
+    {"find",               SPEC_FIND, n_find},
+    {"select",             SPEC_SELECT, n_select},
     // natives/compare.cpp
-    {"sort",               "series /case /skip size /compare comparator /part length /all /reverse", n_sort},
+    {"sort",               SPEC_SORT, n_sort},
     // natives/search.cpp
     {"unique",             "set /case /skip size", n_unique},
     // natives/text.cpp
-    {"uppercase",          "value /part range", n_uppercase},
-    {"lowercase",          "value /part range", n_lowercase},
+    {"uppercase",          SPEC_UPPERCASE, n_uppercase},
+    {"lowercase",          SPEC_LOWERCASE, n_lowercase},
     // natives/series.cpp
     {"empty?",             "series", n_empty_q},
     // natives/text.cpp
-    {"trim",               "series /head /tail /auto /lines /all /with str", n_trim},
+    {"trim",               SPEC_TRIM, n_trim},
     {"split",              "series delimiter",                               n_split},
     // natives/series.cpp
     {"join",               "block", n_join},
@@ -584,12 +585,12 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"in",                 "object word",   n_in},
     {"bind",               "words context", n_bind},
     // lang/load.cpp
-    {"load",               "value /header /all /type ftype /trap /library", n_load},
+    {"load",               SPEC_LOAD, n_load},
     // lang/mold.cpp
-    {"mold",               "value /only /all /flat", n_mold},
+    {"mold",               SPEC_MOLD, n_mold},
     {"form",               "value",                  n_form},
     // lang/load.cpp
-    {"save",               "file value /bmp /png", n_save},
+    {"save",               SPEC_SAVE, n_save},
     // ports/port_natives.cpp
     {"read",               "source /part size /binary /string /lines",                    n_read},
     {"write",              "destination value /part size /binary /string /append /lines", n_write},
@@ -645,7 +646,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // natives/math.cpp
     {"complement",         "value", n_complement},
     // natives/series.cpp
-    {"change",             "series value /part range /only /dup count", n_change},
+    {"change",             SPEC_CHANGE, n_change},
     // natives/convert.cpp
     {"as-string",          "binary", n_as_string},
     {"as-binary",          "string", n_as_binary},
@@ -687,7 +688,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"set-env",            "var value", n_set_env},
     {"list-env",           "",          n_list_env},
     // natives/checksum.cpp
-    {"checksum",           "data /tcp /secure /hash size /method word /key key-value", n_checksum},
+    {"checksum",           SPEC_CHECKSUM, n_checksum},
     // lang/control.cpp
     {"break",              "", n_break},
     // lang/call.cpp
@@ -696,8 +697,8 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // lang/trap.cpp
     {"catch",              "block", n_catch},
     // lang/control.cpp
-    {"case",               "block /all",                        n_case},
-    {"switch",             "value cases /default default-case", n_switch},
+    {"case",               SPEC_CASE,                        n_case},
+    {"switch",             SPEC_SWITCH, n_switch},
     {"else",               "value",                             n_returns_first_arg},
     {"remove-each",        "'word data body",                   n_remove_each},
     // lang/words.cpp
@@ -708,7 +709,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // natives/convert.cpp
     {"bitset?",            "value", n_bitset_q},
     // natives/parse.cpp
-    {"parse",              "input rules /all /case", n_parse},
+    {"parse",              SPEC_PARSE, n_parse},
     // lang/call.cpp
     {"infix",              "op 'function", n_infix},
     // natives/convert.cpp

@@ -12,17 +12,10 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/mold.h"
+#include "lang/native_specs.h"
 
 // Writes an image as a PNG file; defined by the image unit.
 bool image_write_png(const char* path, const Image* image) __attribute__((weak));
-
-// Whether the refinement `name` of the running native is set (looked up in its own record).
-static bool refinement_set(const Value* args, int count, const char* name) {
-    const Function* f = g.current_native;
-    if (!f) return false;
-    int r = function_find_refinement(f, intern(name));
-    return r >= 0 && f->ref_cell[r] < count && is_true(args[f->ref_cell[r]]);
-}
 
 static bool ends_with_png(const std::string& path) {
     return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
@@ -53,7 +46,7 @@ void n_save(Value* result, Value* args, int count) {
     uint32_t n = series_remaining(file);
     std::string path = n ? std::string(series_text(file.series, file.index), n) : std::string();
 
-    if (value.type == TYPE_IMAGE && (ends_with_png(path) || refinement_set(args, count, "png"))) {
+    if (value.type == TYPE_IMAGE && (ends_with_png(path) || native_flag(args, count, native_cell(SPEC_SAVE, "/png")))) {
         if (image_write_png && value.image) image_write_png(path.c_str(), value.image);
         return;
     }

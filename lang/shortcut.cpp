@@ -14,6 +14,7 @@
 
 #include "core/state.h"
 #include "lang/call.h"
+#include "lang/native_specs.h"
 #include "lang/shortcut_guard.h"
 #include "natives/search.h"
 #include "natives/series.h"
@@ -24,9 +25,12 @@ namespace {
 
 // append's body, molded: [head either only [insert/only tail series :value] [insert tail series
 // :value]]; it looks up head, either, insert and tail.
-constexpr ShortcutTarget APPEND = {"append", 2, 1, 4004075, 4};
+constexpr ShortcutTarget APPEND = {"append", "series value /only", 4004075, 4};
 
 enum { APPEND_TAIL, APPEND_INSERT, APPEND_HEAD };
+constexpr int APPEND_SERIES = native_cell(APPEND.spec, "series");
+constexpr int APPEND_VALUE = native_cell(APPEND.spec, "value");
+constexpr int APPEND_ONLY = native_cell(APPEND.spec, "/only");
 
 // Targets the natives insert into without evaluating anything or raising for the value.
 bool plain_series(TypeId t) {
@@ -55,10 +59,11 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
 // append series value /only as the body does it: head insert[/only] tail series :value. Kept
 // apart from the direct appends, whose calls then need no room for insert's cells.
 [[gnu::noinline]] bool append_through_insert(ShortcutGuard* guard, Value* result, Value* args) {
-    Value target = shortcut_call(guard->callees[APPEND_TAIL], {args[0]});
+    Value target = shortcut_call(guard->callees[APPEND_TAIL], {args[APPEND_SERIES]});
     // insert's cells: series, value, /part and its range, /only, /dup and its count.
-    Value insert_cells[8] = {target, args[1]};
-    if (is_true(args[2])) insert_cells[4] = make_logic(true);
+    static_assert(native_cell(SPEC_INSERT, "count") + 2 <= 8, "insert's cells and the none after them fit");
+    Value insert_cells[8] = {target, args[APPEND_VALUE]};
+    if (is_true(args[APPEND_ONLY])) insert_cells[native_cell(SPEC_INSERT, "/only")] = make_logic(true);
     Value inserted = call_native(guard->callees[APPEND_INSERT], insert_cells, 7);
     *result = shortcut_call(guard->callees[APPEND_HEAD], {inserted});
     return true;
@@ -70,7 +75,7 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
 // at its head, is written first. Every call below is the last thing done, so that the common
 // append makes no call and saves no register. The /only flag matters for a block value alone.
 [[gnu::always_inline]] inline bool append_guarded(ShortcutGuard* guard, Value* result, Value* args) {
-    const Value &target = args[0], &value = args[1];
+    const Value &target = args[APPEND_SERIES], &value = args[APPEND_VALUE];
     Series* s = target.series;
     if (value.type == TYPE_STRING && is_any_string(target.type) && value.series != s) {
         *result = make_series(target.type, s, 0);
@@ -80,7 +85,7 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
         series_append_bytes(s, bytes, n);
         return true;
     }
-    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(args[2]))) {
+    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(args[APPEND_ONLY]))) {
         *result = make_series(target.type, s, 0);
         // Below the limit one more cell passes no limit (see series_check_growth).
         if (s->length >= s->capacity || s->length >= SERIES_MAX_BYTES / sizeof(Value)) {
@@ -125,15 +130,20 @@ void attach_append() {
 
 // repend's body, molded: [either only [append/only series reduce :value] [append series reduce
 // :value]]; it looks up either, append and reduce.
-constexpr ShortcutTarget REPEND = {"repend", 2, 1, 249542, 3};
+constexpr ShortcutTarget REPEND = {"repend", "series value /only", 249542, 3};
 enum { REPEND_REDUCE, REPEND_APPEND };
+constexpr int REPEND_SERIES = native_cell(REPEND.spec, "series");
+constexpr int REPEND_VALUE = native_cell(REPEND.spec, "value");
+constexpr int REPEND_ONLY = native_cell(REPEND.spec, "/only");
 
 // repend series value /only: the value reduced, then appended by whatever append is.
 bool repend_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
     if (!shortcut_guard_holds<REPEND.words>(f, guard)) return false;
-    Value reduced = shortcut_call(guard->callees[REPEND_REDUCE], {args[1]});
-    *result = shortcut_call(guard->callees[REPEND_APPEND], {args[0], reduced, is_true(args[2]) ? make_logic(true) : make_none()});
+    Value reduced = shortcut_call(guard->callees[REPEND_REDUCE], {args[REPEND_VALUE]});
+    // append's cells, as the append a shortcut calls has them (see attach_repend).
+    Value only = is_true(args[REPEND_ONLY]) ? make_logic(true) : make_none();
+    *result = shortcut_call(guard->callees[REPEND_APPEND], {args[REPEND_SERIES], reduced, only});
     shortcut_take_return(result);
     return true;
 }
@@ -148,8 +158,10 @@ void attach_repend() {
 
 // join's body, molded: [value: either series? :value [copy value] [form :value] repend value
 // :rest]; it looks up either, series?, copy, form and repend.
-constexpr ShortcutTarget JOIN = {"join", 2, 0, 8545123, 5};
+constexpr ShortcutTarget JOIN = {"join", "value rest", 8545123, 5};
 enum { JOIN_SERIES_Q, JOIN_COPY, JOIN_FORM, JOIN_REPEND };
+constexpr int JOIN_VALUE = native_cell(JOIN.spec, "value");
+constexpr int JOIN_REST = native_cell(JOIN.spec, "rest");
 
 // copy value, as the native copy (join's callee) does it, for text that a string is appended
 // to next: made with room for the string, so that the append needs no second block.
@@ -164,10 +176,10 @@ Value copy_with_room_for(Function* copy, const Value& value, const Value& append
 bool join_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
     if (!shortcut_guard_holds<JOIN.words>(f, guard)) return false;
-    bool series = is_true(shortcut_call(guard->callees[JOIN_SERIES_Q], {args[0]}));
-    Value base = series ? copy_with_room_for(guard->callees[JOIN_COPY], args[0], args[1])
-                        : shortcut_call(guard->callees[JOIN_FORM], {args[0]});
-    *result = shortcut_call(guard->callees[JOIN_REPEND], {base, args[1]});
+    bool series = is_true(shortcut_call(guard->callees[JOIN_SERIES_Q], {args[JOIN_VALUE]}));
+    Value base = series ? copy_with_room_for(guard->callees[JOIN_COPY], args[JOIN_VALUE], args[JOIN_REST])
+                        : shortcut_call(guard->callees[JOIN_FORM], {args[JOIN_VALUE]});
+    *result = shortcut_call(guard->callees[JOIN_REPEND], {base, args[JOIN_REST]});
     shortcut_take_return(result);
     return true;
 }
@@ -183,16 +195,17 @@ void attach_join() {
 // rejoin's body, molded: [if empty? block: reduce block [return block] append either series?
 // first block [copy first block] [form first block] next block]; it looks up if, empty?,
 // reduce, return, append, either, series?, first, copy, form and next.
-constexpr ShortcutTarget REJOIN = {"rejoin", 1, 0, 6901111, 11};
+constexpr ShortcutTarget REJOIN = {"rejoin", "block", 6901111, 11};
 enum { REJOIN_REDUCE, REJOIN_EMPTY_Q, REJOIN_FIRST, REJOIN_SERIES_Q, REJOIN_COPY, REJOIN_FORM, REJOIN_NEXT, REJOIN_APPEND };
+constexpr int REJOIN_BLOCK = native_cell(REJOIN.spec, "block");
 
 // rejoin block: the block reduced; when empty, that; else a copy of its first value (its form
 // unless a series) with the rest appended.
 bool rejoin_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (args[0].type != TYPE_BLOCK || !shortcut_guard_holds<REJOIN.words>(f, guard)) return false;
+    if (args[REJOIN_BLOCK].type != TYPE_BLOCK || !shortcut_guard_holds<REJOIN.words>(f, guard)) return false;
     Function** callees = guard->callees;
-    Value block = shortcut_call(callees[REJOIN_REDUCE], {args[0]});
+    Value block = shortcut_call(callees[REJOIN_REDUCE], {args[REJOIN_BLOCK]});
     // A break or return in the block: the body's walk stops after its first expression, which
     // calls nothing that could be told apart.
     if (g.pending_exit != EXIT_NONE) {
@@ -229,10 +242,15 @@ void attach_rejoin() {
 
 // replace's body (lang/boot/00-boot-block.zv), as tests/lang/replace_shortcut.cases checks
 // its checksum; it looks up 27 words outside its frame.
-constexpr ShortcutTarget REPLACE = {"replace", 3, 3, 6949546, 27};
+constexpr ShortcutTarget REPLACE = {"replace", "target search replace /all /case /tail", 6949546, 27};
 
-// Argument cells of replace: target search replace /all /case /tail.
-enum { REPLACE_TARGET, REPLACE_SEARCH, REPLACE_WITH, REPLACE_ALL, REPLACE_CASE, REPLACE_TAIL };
+// Argument cells of replace.
+constexpr int REPLACE_TARGET = native_cell(REPLACE.spec, "target");
+constexpr int REPLACE_SEARCH = native_cell(REPLACE.spec, "search");
+constexpr int REPLACE_WITH = native_cell(REPLACE.spec, "replace");
+constexpr int REPLACE_ALL = native_cell(REPLACE.spec, "/all");
+constexpr int REPLACE_CASE = native_cell(REPLACE.spec, "/case");
+constexpr int REPLACE_TAIL = native_cell(REPLACE.spec, "/tail");
 
 // Texts whose pieces append as their bare text (a tag's would gain brackets).
 bool plain_text(TypeId t) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/memory.h"
@@ -138,14 +139,34 @@ bool shortcut_guard_recheck(const Function* f, ShortcutGuard* guard) {
     return true;
 }
 
+// Whether f's argument cells are those the spec lays out, by name and in order: its plain
+// arguments, then its refinements, none of which takes an argument.
+static bool cells_as_spec(const Function* f, std::string_view spec) {
+    int plain = 0, refinements = 0;
+    for (size_t i = 0; i < spec.size();) {
+        size_t end = std::min(spec.find(' ', i), spec.size());
+        std::string_view token = spec.substr(i, end - i);
+        i = end + 1;
+        if (token[0] == '/') {
+            if (refinements >= f->ref_count || f->ref_arg_counts[refinements] != 0 ||
+                token.substr(1) != f->ref_names[refinements]->text) {
+                return false;
+            }
+            refinements++;
+        } else if (refinements > 0 || plain >= f->arg_count || token != f->arg_names[plain]->text) {
+            return false;
+        } else {
+            plain++;
+        }
+    }
+    return plain == f->arg_count && refinements == f->ref_count;
+}
+
 ShortcutGuard* shortcut_guard_for(const ShortcutTarget& target, Function** out) {
     Value* slot = ctx_resolve(g.global, intern(target.name));
     if (!slot || slot->type != TYPE_FUNCTION) return nullptr;
     Function* f = slot->func;
-    if (f->arg_count != target.args || f->ref_count != target.refinements ||
-        f->cell_count != target.args + target.refinements || !is_any_block(f->body.type)) {
-        return nullptr;
-    }
+    if (!cells_as_spec(f, target.spec) || !is_any_block(f->body.type)) return nullptr;
     std::string text = mold_text(f->body, true);
     if (checksum_crc24(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())) !=
         target.body_checksum) {

@@ -63,13 +63,13 @@ struct alignas(16) ShortcutGuard {
     Function* callees[8];  // functions a shortcut calls itself, in its own order
 };
 
-// What a shortcut was written for: the argument layout of a script function, the 24-bit
+// What a shortcut was written for: the argument layout of a script function as a short spec
+// (plain arguments and refinements without arguments, read by native_cell), the 24-bit
 // checksum (checksum's CRC) of its molded body, and the number of words that body looks up
 // outside its frame.
 struct ShortcutTarget {
     const char* name;
-    int args;
-    int refinements;
+    const char* spec;
     uint32_t body_checksum;
     int words;
 };

@@ -9,10 +9,18 @@
 
 #include "core/error.h"
 #include "lang/mold.h"
+#include "lang/native_specs.h"
 #include "natives/handoff.h"
 
 // Argument cells shared by insert and change.
-enum { CELL_SERIES, CELL_VALUE, CELL_PART, CELL_RANGE, CELL_ONLY, CELL_DUP, CELL_COUNT };
+constexpr int CELL_SERIES = native_cell(SPEC_INSERT, "series");
+constexpr int CELL_VALUE = native_cell(SPEC_INSERT, "value");
+constexpr int CELL_PART = native_cell(SPEC_INSERT, "/part");
+constexpr int CELL_RANGE = native_cell(SPEC_INSERT, "range");
+constexpr int CELL_ONLY = native_cell(SPEC_INSERT, "/only");
+constexpr int CELL_DUP = native_cell(SPEC_INSERT, "/dup");
+constexpr int CELL_COUNT = native_cell(SPEC_INSERT, "count");
+static_assert(std::string_view(SPEC_INSERT) == SPEC_CHANGE, "insert and change share their cells");
 
 // The /dup repetition count: 1 without /dup (or with a count that is not an integer); a
 // negative count counts as 0.
@@ -213,7 +221,9 @@ void n_remove(Value* result, Value* args, int count) {
     *result = target;
     if (!changeable(target.type)) return;
     int64_t n = 1;
-    if (series_flag(args, count, 1)) series_part_length(target, series_arg(args, count, 2), &n);
+    if (series_flag(args, count, native_cell(SPEC_REMOVE, "/part"))) {
+        series_part_length(target, series_arg(args, count, native_cell(SPEC_REMOVE, "range")), &n);
+    }
     series_remove(target.series, target.index, n);
 }
 
@@ -235,8 +245,8 @@ void n_reverse(Value* result, Value* args, int count) {
     if (!changeable(v.type)) return;
     Series* s = v.series;
     int64_t end = s->length;
-    if (series_flag(args, count, 1)) {
-        const Value& range = series_arg(args, count, 2);
+    if (series_flag(args, count, native_cell(SPEC_REVERSE, "/part"))) {
+        const Value& range = series_arg(args, count, native_cell(SPEC_REVERSE, "range"));
         if (range.type == TYPE_INTEGER) {
             end = static_cast<int64_t>(v.index) + range.integer;
         } else if (is_series(range.type)) {

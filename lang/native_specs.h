@@ -1,0 +1,61 @@
+// The short specs of the native-table rows whose routines read their argument cells by name,
+// and the reading of a cell's number from a spec as the program compiles. The table's row
+// names its spec here (as {"insert", SPEC_INSERT, n_insert}), so a routine's cells are checked
+// against the very spec its row has:
+//
+//     constexpr int INSERT_DUP = native_cell(SPEC_INSERT, "/dup");
+//
+// is 5, and a name the spec lacks (a misspelling, a refinement taken out) does not compile.
+// Cells are numbered as the call lays them out: the plain arguments in order, then for each
+// refinement its flag cell followed by its arguments.
+#pragma once
+
+#include <string_view>
+
+#include "core/value.h"
+
+// The cell of `name` in the argument layout of `spec`: a plain argument or a refinement's
+// argument by its name (without a leading ' or :), a refinement's flag by "/name".
+consteval int native_cell(std::string_view spec, std::string_view name) {
+    int cell = 0;
+    for (size_t i = 0; i < spec.size();) {
+        if (spec[i] == ' ') {
+            i++;
+            continue;
+        }
+        size_t end = spec.find(' ', i);
+        if (end == std::string_view::npos) end = spec.size();
+        std::string_view token = spec.substr(i, end - i);
+        if (token[0] == '\'' || token[0] == ':') token.remove_prefix(1);
+        if (token == name) return cell;
+        cell++;
+        i = end;
+    }
+    throw "the spec names no such cell";
+}
+
+// Whether the refinement whose flag is at `cell` is given (its flag is true), for a routine that
+// may get fewer cells than its row lays out: a script's own native spec under the row's name.
+inline bool native_flag(const Value* args, int count, int cell) { return cell < count && is_true(args[cell]); }
+
+// ---- the specs, in table order -------------------------------------------------------------
+
+inline constexpr char SPEC_INSERT[] = "series value /part range /only /dup count";
+inline constexpr char SPEC_REMOVE[] = "series /part range";
+inline constexpr char SPEC_COPY[] = "value /part range /deep";
+inline constexpr char SPEC_REVERSE[] = "value /part range";
+inline constexpr char SPEC_FIND[] =
+    "series value /part range /only /case /any /with wild /skip size /match /tail /last /reverse";
+inline constexpr char SPEC_SELECT[] = "series value /part range /only /case /any /with wild /skip size";
+inline constexpr char SPEC_SORT[] = "series /case /skip size /compare comparator /part length /all /reverse";
+inline constexpr char SPEC_UPPERCASE[] = "value /part range";
+inline constexpr char SPEC_LOWERCASE[] = "value /part range";
+inline constexpr char SPEC_TRIM[] = "series /head /tail /auto /lines /all /with str";
+inline constexpr char SPEC_LOAD[] = "value /header /all /type ftype /trap /library";
+inline constexpr char SPEC_MOLD[] = "value /only /all /flat";
+inline constexpr char SPEC_SAVE[] = "file value /bmp /png";
+inline constexpr char SPEC_CHANGE[] = "series value /part range /only /dup count";
+inline constexpr char SPEC_CHECKSUM[] = "data /tcp /secure /hash size /method word /key key-value";
+inline constexpr char SPEC_CASE[] = "block /all";
+inline constexpr char SPEC_SWITCH[] = "value cases /default default-case";
+inline constexpr char SPEC_PARSE[] = "input rules /all /case";
