@@ -1,6 +1,10 @@
 // The evaluator's walk: values, words, set-words and the infix lookahead.
 //
-// Invariants of this file:
+// Invariants of the walk: of this file and of the walk's own headers, which natives/ and
+// ports/ never include (they have lang/eval.h): eval_walk.h, eval_call.h, call_frame.h,
+// walk_step.h and plan.h. Each rule of the walk (where a word's lookup starts, the slot a
+// set-word stores into, the operator a word names to the infix lookahead) is written once, in
+// lang/eval.h and lang/eval_walk.h, and the fast paths call it.
 // 1. Never hold a Value* into a series or a context across anything that can evaluate: a
 //    script can append to the block being walked or to the context being read, and growth
 //    moves storage. Hold the series and an index, and copy cells out before evaluating.
@@ -151,6 +155,8 @@ Value do_expression(Series* s, uint32_t* pos) {
     if (*pos >= s->length) return make_unset();
     return eval_expression_at(s, pos);
 }
+
+Value eval_walk_here(Series* s, uint32_t index) { return eval_walk(s, index); }
 
 Value do_series(Series* s, uint32_t index, Context* ctx) {
     check_stack();

@@ -37,11 +37,18 @@ Value reduce_value(const Value& v);
 Value simple_evaluate(const Value& v);
 // Evaluates a single value as if it were the only element of a block.
 Value do_one(const Value& v);
+// The block from index to its end with the current chain, as do_series walks it but without
+// changing the chain or checking the stack: the inline walk of lang/eval_walk.h, for callers
+// outside the evaluator (parens in parse rules).
+Value eval_walk_here(Series* s, uint32_t index);
 
-// The slot a word resolves to (its binding, else the current chain), or null.
-inline Value* word_slot(const Value& word) {
-    return ctx_resolve_cached(word.word.binding ? word.word.binding : g.chain, word.word.sym);
+// Where the lookup of a word starts: its binding, else the chain (the current chain unless
+// given). Every lookup of a word's value and every loop-variable store starts here.
+inline Context* word_lookup_start(const Value& word, Context* chain = g.chain) {
+    return word.word.binding ? word.word.binding : chain;
 }
+// The slot a word resolves to (see word_lookup_start), or null.
+inline Value* word_slot(const Value& word) { return ctx_resolve_cached(word_lookup_start(word), word.word.sym); }
 // The value of a word; raises not-defined (without the diagnostic line) when unresolvable.
 inline Value word_value(const Value& word) {
     Value* slot = word_slot(word);
@@ -53,7 +60,7 @@ inline Value word_value(const Value& word) {
 // loop_var_slot gives the slot, appending one (of none) when absent; a store of a value that
 // can be an operator goes through loop_var_store, which marks its name.
 inline Value* loop_var_slot(const Value& word) {
-    Context* start = word.word.binding ? word.word.binding : g.chain;
+    Context* start = word_lookup_start(word);
     if (Value* slot = ctx_resolve_cached(start, word.word.sym)) return slot;
     return ctx_slot(start, ctx_append(start, word.word.sym, make_none()));
 }

@@ -39,22 +39,16 @@ static void hint_value(CellHint* h, Series* s, uint32_t at) {
         h->kind = HINT_CONST;
     } else if (cell.type == TYPE_PAREN) {
         h->kind = HINT_PAREN;
-    } else if (cell.type == TYPE_WORD && !intern_may_name_operator(cell.word.sym)) {
-        Value* slot = ctx_resolve(cell.word.binding ? cell.word.binding : g.chain, cell.word.sym);
+    } else if (cell.type == TYPE_WORD && !may_name_operator(cell)) {
+        Value* slot = word_slot(cell);
         if (!slot) return;  // not-defined: the tree walk raises it
         h->kind = HINT_WORD;
         h->slot = slot;
         if (is_any_function(slot->type)) h->callee = slot->func;
     } else if (cell.type == TYPE_SET_WORD) {
-        // As word_store finds it: a bound word stores into its binding's own slot alone, an
-        // unbound one into the first slot along the chain; a store that appends goes that way.
+        // A store that appends goes to the tree walk.
         h->kind = HINT_SET_WORD;
-        if (Context* bound = cell.word.binding) {
-            int32_t own = ctx_find(bound, cell.word.sym);
-            h->slot = own >= 0 ? ctx_slot(bound, static_cast<uint32_t>(own)) : nullptr;
-        } else {
-            h->slot = ctx_resolve(g.chain, cell.word.sym);
-        }
+        h->slot = word_store_slot(cell);
     }
 }
 
@@ -66,10 +60,9 @@ static void hint_after(CellHint* h, Series* s, uint32_t at) {
     h->integer_op = 0;
     if (at >= s->length) return;
     const Value& cell = s->cells[at];
-    if (cell.type != TYPE_WORD || !intern_may_name_operator(cell.word.sym)) return;
+    if (!may_name_operator(cell)) return;
     h->after = AFTER_ASK;
-    Value* slot = ctx_resolve(g.chain, cell.word.sym);
-    if (slot && slot->type == TYPE_NATIVE && slot->func->infix) {
+    if (Value* slot = operator_slot(cell)) {
         h->after = AFTER_OPERATOR;
         h->slot = slot;
         h->op = slot->func;

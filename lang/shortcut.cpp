@@ -37,16 +37,10 @@ bool plain_series(TypeId t) {
     return t == TYPE_BLOCK || t == TYPE_PAREN || t == TYPE_BINARY || is_any_string(t);
 }
 
-// The appends below when they need more than a store or two: growth of the target, the check
-// of the limits that goes with it, a long copy. Out of line and called last, so that the
-// common append makes no call and saves no register.
-[[gnu::noinline]] bool append_value_slowly(Series* s, const Value& value) {
-    series_check_growth(s, uint64_t(s->length) + 1, "insert");
-    series_append_value(s, value);
-    return true;
-}
-
-// A text's capacity always stays below the limits, so only growth can pass them.
+// The appends of text below when they need more than a few stores: growth of the target, the
+// check of the limits that goes with it, a long copy. Out of line and called last, so that the
+// common append makes no call and saves no register. A text's capacity always stays below the
+// limits, so only growth can pass them.
 [[gnu::noinline]] bool append_bytes_slowly(Series* s, const uint8_t* bytes, uint32_t n) {
     if (n > s->capacity - s->length) series_check_growth(s, uint64_t(s->length) + n, "insert");
     series_append_bytes(s, bytes, n);
@@ -87,12 +81,7 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
     }
     if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(args[APPEND_ONLY]))) {
         *result = make_series(target.type, s, 0);
-        // Below the limit one more cell passes no limit (see series_check_growth).
-        if (s->length >= s->capacity || s->length >= SERIES_MAX_BYTES / sizeof(Value)) {
-            return append_value_slowly(s, value);
-        }
-        series_changed(s);
-        s->cells[s->length++] = value;
+        series_insert_at_tail(s, value, "insert");
         return true;
     }
     if (!plain_series(target.type)) return false;

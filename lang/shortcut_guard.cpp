@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/state.h"
 #include "lang/call.h"
+#include "lang/eval.h"
 #include "lang/mold.h"
 #include "natives/checksum.h"
 
@@ -38,7 +39,7 @@ static bool guard_word(const Function* f, const Value& word, std::vector<Guarded
     Context* frame = f->frame;
     if (word.word.binding == frame || (!word.word.binding && ctx_find(frame, word.word.sym) >= 0)) return true;
     if (word.type == TYPE_SET_WORD) return false;
-    Context* start = word.word.binding ? word.word.binding : frame->parent;
+    Context* start = word_lookup_start(word, frame->parent);
     for (const GuardedWord& w : *words) {
         if (w.name == word.word.sym && w.start == start) return true;
     }

@@ -27,7 +27,6 @@
 #include "core/limits.h"
 #include "core/state.h"
 #include "lang/eval.h"
-#include "lang/eval_walk.h"
 #include "natives/compare.h"
 #include "natives/parse_engine.h"
 #include "lang/native_specs.h"
@@ -444,7 +443,7 @@ static bool run_paren(ParseState* st, const Value& paren) {
     uint32_t index = paren.index;
     st->effects++;
     check_stack();
-    eval_walk(code, index);
+    eval_walk_here(code, index);
     return true;
 }
 

@@ -127,6 +127,11 @@ static uint32_t insert_formed(Series* s, uint32_t at, const Value& value, int64_
 
 // ---- insert and the append row -----------------------------------------------------------
 
+void series_insert_at_tail_growing(Series* s, const Value& v, const char* native) {
+    series_check_growth(s, uint64_t(s->length) + 1, native);
+    series_append_value(s, v);
+}
+
 void n_insert(Value* result, Value* args, int count) {
     Value target = series_arg(args, count, CELL_SERIES);
     Value value = series_arg(args, count, CELL_VALUE);
@@ -160,8 +165,7 @@ void n_append(Value* result, Value* args, int count) {
     *result = target;
     if (target.type == TYPE_BLOCK && value.type != TYPE_BLOCK) {
         // One element at the tail: nothing moves.
-        series_check_growth(target.series, static_cast<uint64_t>(target.series->length) + 1, "append");
-        series_append_value(target.series, value);
+        series_insert_at_tail(target.series, value, "append");
     } else if (target.type == TYPE_BLOCK) {
         uint32_t n;
         const Value* from = new_elements(value, false, &n);
