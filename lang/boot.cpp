@@ -29,10 +29,7 @@ Value boot_native_value(int row) {
     f->name = intern(e.name);
     f->native_index = native_row_of(f->name);  // the first row with that name
     native_attach_row(f, row);
-    Value v{};
-    v.type = TYPE_NATIVE;
-    v.func = f;
-    return v;
+    return make_native_value(f);
 }
 
 static void put_global(const char* name, const Value& v) { ctx_put(g.global, intern(name), v); }
@@ -113,10 +110,7 @@ static void define_support_natives() {
     f->name = intern("raise-error");
     f->routine = n_raise_error;
     call_route_update(f);
-    Value v{};
-    v.type = TYPE_NATIVE;
-    v.func = f;
-    put_global("raise-error", v);
+    put_global("raise-error", make_native_value(f));
 }
 
 static void define_initial_system() {

@@ -332,26 +332,16 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos, Symbol* const* refs, 
 
 // ---- natives ---------------------------------------------------------------------------------
 
-static Value function_value(Function* f) {
-    Value v{};
-    v.type = TYPE_FUNCTION;
-    v.func = f;
-    return v;
-}
-
 void n_func(Value* result, Value* args, int count) {
-    *result = function_value(make_function(args[0], args[1]));
+    *result = make_function_value(make_function(args[0], args[1]));
 }
 
 void n_does(Value* result, Value* args, int count) {
-    *result = function_value(make_function(make_block(1), args[0]));
+    *result = make_function_value(make_function(make_block(1), args[0]));
 }
 
 void n_native(Value* result, Value* args, int count) {
-    Value v{};
-    v.type = TYPE_NATIVE;
-    v.func = make_native_record(args[0]);
-    *result = v;
+    *result = make_native_value(make_native_record(args[0]));
 }
 
 void n_return(Value* result, Value* args, int count) {

@@ -3,6 +3,7 @@
 #pragma once
 
 
+#include "core/assert.h"
 #include "core/function.h"
 #include "core/series.h"
 #include "core/state.h"
@@ -35,6 +36,7 @@ Value call_function(Function* f, Value* args, int count);
 [[noreturn]] void call_not_implemented(const Function* f);
 // Runs a native's routine as the current native; the record has a routine.
 inline Value call_native(Function* f, Value* args, int count) {
+    ASSERT(f->routine, "a native called without its routine");
     Function* previous = g.current_native;
     g.current_native = f;
     Value result{};

@@ -39,15 +39,23 @@ static void not_defined_diagnostic(const Value& word, Series* s, uint32_t pos) {
     fputc('\n', stderr);
 }
 
+// The names whose stores the set-word trace (Z2_SETTRACE) reports.
+static const char* const TRACED_SET_WORDS[] = {"facet-words", "vid-words", "track"};
+
+// "SET name wc=.. Current=.. Root=.." on standard error for a store of a traced name.
+static void set_word_trace(const Value& word) {
+    const char* name = word.word.sym->text;
+    for (const char* traced : TRACED_SET_WORDS) {
+        if (strcmp(name, traced) != 0) continue;
+        fprintf(stderr, "SET %s wc=%p Current=%p Root=%p\n", name, static_cast<void*>(word.word.binding),
+                static_cast<void*>(g.chain), static_cast<void*>(g.global));
+        return;
+    }
+}
+
 // The set-word rule: attaches native-table rows and names functions, then stores.
 void set_word_assign(const Value& word, const Value& v) {
-    if (g.settrace) {
-        const char* name = word.word.sym->text;
-        if (strcmp(name, "facet-words") == 0 || strcmp(name, "vid-words") == 0 || strcmp(name, "track") == 0) {
-            fprintf(stderr, "SET %s wc=%p Current=%p Root=%p\n", name, static_cast<void*>(word.word.binding),
-                    static_cast<void*>(g.chain), static_cast<void*>(g.global));
-        }
-    }
+    if (g.settrace) set_word_trace(word);
     if (v.type == TYPE_NATIVE && v.func->native_index < 0 && !v.func->is_routine) {
         int row = native_row_of(word.word.sym);
         Function* f = v.func;

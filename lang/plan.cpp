@@ -2,8 +2,6 @@
 #include "lang/plan.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/memory.h"
@@ -15,11 +13,7 @@
 // or a decoding found none of the forms, waits for twice as many walks, and after PLAN_TRIES
 // decodings that found none the block is walked as it stands until its cells change. Checked
 // builds decode at the first walk, so that the tests walk every block of the forms by its plan.
-#ifdef NDEBUG
-static constexpr unsigned PLAN_FIRST_WALKS = 2;
-#else
-static constexpr unsigned PLAN_FIRST_WALKS = 1;
-#endif
+static constexpr unsigned PLAN_FIRST_WALKS = ZAVIK_ASSERTS ? 1 : 2;
 static constexpr unsigned PLAN_TRIES = 3;
 static constexpr unsigned PLAN_WAIT_DOUBLINGS = 6;
 // Resolving a plan again after it stopped holding waits for 2^resolves walks that found it not
@@ -204,7 +198,7 @@ static Plan* plan_make(Series* s, uint32_t index) {
     p->start = index;
     p->length = s->length;
     if (!plan_resolve(p, s)) return nullptr;
-#ifndef NDEBUG
+#if ZAVIK_ASSERTS
     uint32_t cells = s->length - index;
     p->snapshot = mem_new<Value>(cells);
     memcpy(static_cast<void*>(p->snapshot), &s->cells[index], sizeof(Value) * cells);
@@ -242,14 +236,12 @@ Plan* plan_prepare(Series* s, uint32_t index) {
     return p;
 }
 
-#ifndef NDEBUG
+#if ZAVIK_ASSERTS
 bool plan_cells_unchanged(const Plan* p, const Series* s) {
     if (s->plan != p) return false;
-    if (s->length != p->length ||
-        memcmp(p->snapshot, &s->cells[p->start], sizeof(Value) * (p->length - p->start)) != 0) {
-        fprintf(stderr, "internal error: a block's cells changed without series_changed\n");
-        abort();
-    }
+    ASSERT(s->length == p->length &&
+               memcmp(p->snapshot, &s->cells[p->start], sizeof(Value) * (p->length - p->start)) == 0,
+           "a block's cells changed without series_changed");
     return true;
 }
 #endif

@@ -81,8 +81,7 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
     }
     if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(args[APPEND_ONLY]))) {
         *result = make_series(target.type, s, 0);
-        series_insert_at_tail(s, value, "insert");
-        return true;
+        return series_insert_at_tail(s, value, "insert");
     }
     if (!plain_series(target.type)) return false;
     return append_through_insert(guard, result, args);

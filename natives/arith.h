@@ -104,7 +104,7 @@ struct IntegerResult {
 }
 
 // a op b as a cell (see arith_integer_result).
-inline Value arith_integer_apply(uint8_t op, int64_t a, int64_t b) {
+[[gnu::always_inline]] inline Value arith_integer_apply(uint8_t op, int64_t a, int64_t b) {
     IntegerResult r = arith_integer_result(op, a, b);
     return make_cell(r.type, r.payload);
 }

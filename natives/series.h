@@ -58,15 +58,17 @@ inline void series_check_growth(const Series* s, uint64_t total, const char* nat
 
 // Puts one value at the tail of a block or paren, as insert puts it there: past the limits it
 // raises out-of-range naming the native. Inline while the block has room below the limits
-// (one more cell then passes none); growth and the check go out of line, so that the common
-// case keeps nothing across a call.
-void series_insert_at_tail_growing(Series* s, const Value& v, const char* native);
-[[gnu::always_inline]] inline void series_insert_at_tail(Series* s, const Value& v, const char* native) {
+// (one more cell then passes none); growth and the check go out of line. Both return true, so
+// that a caller that answers a bool can make this its last call: the common case then keeps
+// nothing across a call and saves no register.
+bool series_insert_at_tail_growing(Series* s, const Value& v, const char* native);
+[[gnu::always_inline]] inline bool series_insert_at_tail(Series* s, const Value& v, const char* native) {
     if (s->length >= s->capacity || s->length >= SERIES_MAX_BYTES / sizeof(Value)) {
         return series_insert_at_tail_growing(s, v, native);
     }
     series_changed(s);
     s->cells[s->length++] = v;
+    return true;
 }
 
 // natives

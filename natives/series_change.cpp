@@ -127,9 +127,10 @@ static uint32_t insert_formed(Series* s, uint32_t at, const Value& value, int64_
 
 // ---- insert and the append row -----------------------------------------------------------
 
-void series_insert_at_tail_growing(Series* s, const Value& v, const char* native) {
+bool series_insert_at_tail_growing(Series* s, const Value& v, const char* native) {
     series_check_growth(s, uint64_t(s->length) + 1, native);
     series_append_value(s, v);
+    return true;
 }
 
 void n_insert(Value* result, Value* args, int count) {
