@@ -16,6 +16,8 @@
 
 // The cell of `name` in the argument layout of `spec`: a plain argument or a refinement's
 // argument by its name (without a leading ' or :), a refinement's flag by "/name".
+// Written with indexes and characters alone: the sanitizer builds' compiler cannot evaluate the
+// searches of std::string_view as the program compiles.
 consteval int native_cell(std::string_view spec, std::string_view name) {
     int cell = 0;
     for (size_t i = 0; i < spec.size();) {
@@ -23,13 +25,12 @@ consteval int native_cell(std::string_view spec, std::string_view name) {
             i++;
             continue;
         }
-        size_t end = spec.find(' ', i);
-        if (end == std::string_view::npos) end = spec.size();
-        std::string_view token = spec.substr(i, end - i);
-        if (token[0] == '\'' || token[0] == ':') token.remove_prefix(1);
-        if (token == name) return cell;
+        if (spec[i] == '\'' || spec[i] == ':') i++;
+        size_t k = 0;
+        while (i + k < spec.size() && spec[i + k] != ' ' && k < name.size() && spec[i + k] == name[k]) k++;
+        if (k == name.size() && (i + k == spec.size() || spec[i + k] == ' ')) return cell;
+        while (i < spec.size() && spec[i] != ' ') i++;
         cell++;
-        i = end;
     }
     throw "the spec names no such cell";
 }

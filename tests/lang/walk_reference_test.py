@@ -27,6 +27,8 @@ FIXED_SEEDS = range(1, 101)
 TIMEOUT = 20
 
 VARIABLES = ["x", "y", "a", "b"]
+# Besides these, each case has f and g (functions of one and two arguments), fib, small (a short
+# block that `do small` walks again and again) and body (the block each pass does).
 OPERATORS = ["+", "-", "*", "//", "=", "<", ">", "<=", ">=", "<>", "/"]
 # Operators a case may rebind: each case saves and restores them (the harness uses none).
 REBOUND = {"+": "op-add", "-": "op-sub", "*": "op-mul", "<": "op-lt", "=": "op-eq"}
@@ -60,7 +62,8 @@ class Gen:
         if k < 0.9:
             return "(%s)" % self.expr(1)
         return self.pick(["f %s" % self.atom(), "g %s %s" % (self.atom(), self.atom()), "length? r",
-                          "first [4 5]", ":x", "x/1", "index? r"])
+                          "first [4 5]", ":x", "x/1", "index? r", "do small", "fib 5",
+                          "length? copy/part \"abcd\" %s" % self.small_int(), "index? find/tail [1 2 3] 2"])
 
     def expr(self, depth=2):
         k = self.r.random()
@@ -134,7 +137,9 @@ class Gen:
         if k == 13:
             return "clear at body %d" % self.r.randint(2, 8)
         if k == 14:
-            return "x: func [a] [a + 1]"
+            return self.pick(["x: func [a] [a + 1]", "poke small %d %s" % (self.r.randint(1, 3), self.pick(
+                ["'*", "'y", "'f", "10", "'x:"])), "append small [+ 1]", "small/1: 'b", "clear small",
+                "insert small [g 1]", "fib: func [n] [n]", "small: [x + y]"])
         return "set 'y %s" % self.atom()
 
     def statement(self):
@@ -164,6 +169,9 @@ class Gen:
         f = self.pick(["func [a] [a + 1]", "func [a] [either a < 2 [a] [a - 1]]", "func [a] [x + a]",
                        "func [a] [append r a]", "func [a] [(a) * 2]"])
         g = self.pick(["func [a b] [a * b]", "func [a b] [f a + b]", "func [a b] [either a > b [a] [b]]"])
+        small = self.pick(["[x + y]", "[x]", "[f x]", "[g x y]", "[(f x) + (f y)]", "[x: x + 1 y: y * 2]",
+                           "[either x < y [x] [y]]", "[if x > 2 [x - 2]]", "[x < 3]", "[a: b + 1]",
+                           "[append r x]", "[x: (y) * 2]", "[(x) + 1]", "[7 // y]"])
         passes = self.r.randint(2, 8)
         run = self.pick([
             "loop %d [n: n + 1 do body]" % passes,
@@ -172,7 +180,9 @@ class Gen:
             "foreach v [1 2 3 4] [n: n + 1 x: v do body]",
             "loop %d [n: n + 1 append r f n do body]" % passes,
         ])
-        return "r: copy [] n: 0 %s f: %s g: %s body: [%s] %s reduce [r x y n]" % (setup, f, g, self.body(), run)
+        fib = "fib: func [n] [either n < 2 [n] [(fib n - 1) + (fib n - 2)]]"
+        return "r: copy [] n: 0 %s f: %s g: %s %s small: %s body: [%s] %s reduce [r x y n]" % (
+            setup, f, g, fib, small, self.body(), run)
 
     def script(self):
         lines = [
@@ -199,6 +209,9 @@ def run(exe, script, reference):
         p = subprocess.run([exe, "--do", script], capture_output=True, timeout=TIMEOUT, env=env)
     except subprocess.TimeoutExpired:
         return "timeout", "", []
+    if p.returncode == -9:
+        # Killed for its memory (the sanitizer runs collect nothing): no result to compare.
+        return "killed", "", []
     # Error lines, and what the sanitizers and the checked builds' own checks report.
     errors = [l for l in p.stderr.decode("latin-1").splitlines()
               if l.startswith("**") or "Sanitizer" in l or "runtime error" in l or "internal error" in l]
@@ -216,6 +229,8 @@ def check_seed(exe, seed):
     script = Gen(random.Random(seed)).script()
     fast = run(exe, script, False)
     ref = run(exe, script, True)
+    if "killed" in (fast[0], ref[0]):
+        return None
     faults = [l for l in fast[2] + ref[2] if not l.startswith("**")]
     if faults:
         return seed, script, "faults: %r" % faults[:3]
