@@ -9,6 +9,7 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/console.h"
+#include "lang/interrupt.h"
 #include "lang/load.h"
 #include "lang/trap.h"
 
@@ -59,6 +60,7 @@ static int run_do(const char* code) {
 
 int entry_run(int argc, char** argv) {
     printf("ZAVIK 2 clone -- %s (%s)\n", VERSION_TEXT, BUILD_TAG);
+    interrupt_install();
     if (argc < 2) return console_run();
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
