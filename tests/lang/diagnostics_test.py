@@ -60,5 +60,10 @@ rc, out, err = run("track: 5 other: 6", Z2_SETTRACE="")
 check("settrace line", re.search(r"^SET track wc=\S+ Current=\S+ Root=\S+$", err, re.M), err)
 check("settrace only for its names", "SET other" not in err, err)
 
+# The collector's own warnings never reach standard error (here made to warn at every large
+# allocation it would otherwise report only now and then).
+rc, out, err = run("loop 3 [b: copy [] loop 2000000 [append b 1]] print length? b", GC_LARGE_ALLOC_WARN_INTERVAL="1")
+check("no collector warnings", out == "2000000\n" and err == "", err[:200])
+
 print("%d failed" % failures)
 sys.exit(1 if failures else 0)
