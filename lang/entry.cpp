@@ -12,6 +12,7 @@
 #include "lang/interrupt.h"
 #include "lang/load.h"
 #include "lang/trap.h"
+#include "lang/where.h"
 
 static const char* const VERSION_TEXT = "2.7.8.3.1";
 static const char* const BUILD_TAG = "zozi20-2026-11-14";
@@ -54,7 +55,9 @@ static int run_script(const char* path) {
 
 static int run_do(const char* code) {
     Value result;
-    trap_top_level(load_text(code, nullptr), &result);
+    Value block = load_text(code, nullptr);
+    where_remember("--do", code, block, 0);
+    trap_top_level(block, &result);
     return 0;
 }
 

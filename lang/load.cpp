@@ -13,6 +13,7 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/scan.h"
+#include "lang/where.h"
 #include "ports/files.h"
 
 // A loaded block starts with room for 8 values and doubles as it fills.
@@ -45,7 +46,11 @@ Value load_script_file(const char* path, Value* header) {
     bool failed = ferror(f) != 0;  // a directory opens but cannot be read
     fclose(f);
     if (failed) raise_error("cannot-open", path);
-    return load_text(text.c_str(), header);
+    Value scanned;
+    Value block = load_text(text.c_str(), &scanned);
+    where_remember(path, text.c_str(), block, scanned.type == TYPE_NONE ? 0 : 2);
+    if (header) *header = scanned;
+    return block;
 }
 
 Value load_script_value(const Value& file, Value* header) {

@@ -16,6 +16,7 @@
 #include "lang/interrupt.h"
 #include "lang/mold.h"
 #include "lang/object.h"
+#include "lang/where.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ bool trap_top_level(const Value& block, Value* result) {
     interrupt_arm(was_armed);
     if (!ok) {
         error_report_script();
+        where_report();
         *result = make_none();
     }
     g.pending_exit = EXIT_NONE;

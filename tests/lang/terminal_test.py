@@ -114,7 +114,8 @@ def check_script_run(exe):
         out, err = p.communicate()
         check("interrupted script ends", False, "still running after SIGINT")
         return
-    check("interrupted script ends", p.returncode == 0 and err == b"** Script error: interrupted  \n",
+    want = b"** Script error: interrupted  \n** at --do line 1: print {started} forever [wait 0.01]\n"
+    check("interrupted script ends", p.returncode == 0 and err == want,
           "exit %d, stderr %r" % (p.returncode, err))
 
 
