@@ -25,7 +25,7 @@ static Value copy_elements(const Value& v, uint32_t n) {
 // would read from it.
 static Value plain_copy(const Value& v) {
     if (series_is_sequence(v.type)) return copy_elements(v, series_remaining(v));
-    if (v.type == TYPE_OBJECT && !convert_is_port(v)) return copy_object(v);
+    if (v.type == TYPE_OBJECT && !port_is_port(v)) return copy_object(v);
     return v;
 }
 

@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "core/memory.h"
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/mold.h"
+#include "ports/port_actions.h"
 
 // ---- the record table -------------------------------------------------------------------------
 // Handles are indexes + 1 into one growing array of record pointers; static data, so the
@@ -103,15 +103,21 @@ int port_socket(PortRecord* r) { return r->type->wait_handle ? r->type->wait_han
 
 // ---- port objects -----------------------------------------------------------------------------
 
-// The standard port fields in their order; all start none but scheme and rts-cts.
-static const char* const standard_fields[] = {
+// All start none but scheme and rts-cts.
+const char* const port_standard_fields[PORT_STANDARD_FIELD_COUNT] = {
     "scheme", "host", "port-id", "user", "pass", "target", "path", "proxy", "access", "allow",
     "buffer-size", "limit", "handler", "status", "size", "date", "url", "sub-port", "locals",
     "state", "timeout", "local-ip", "local-service", "remote-service", "last-remote-service",
     "direction", "key", "strength", "algorithm", "block-chaining", "init-vector", "padding",
     "async-modes", "remote-ip", "local-port", "remote-port", "backlog", "device", "speed",
     "data-bits", "parity", "stop-bits", "rts-cts", "user-data", "awake"};
-static_assert(std::size(standard_fields) == 45, "45 standard port fields");
+
+bool port_is_port(const Value& v) {
+    if (v.type != TYPE_OBJECT) return false;
+    static Symbol* const marker = intern("__port");
+    int32_t slot = ctx_find(v.object, marker);
+    return slot >= 0 && v.object->values[slot].type == TYPE_LOGIC && v.object->values[slot].logic;
+}
 
 Value* port_field(Context* c, const char* name) {
     int32_t slot = ctx_find(c, intern(name));
@@ -148,7 +154,7 @@ static Context* state_new(const PortKindType* type) {
 Context* port_object_new(const PortKindType* type, int64_t handle) {
     Context* port = ctx_new(g.chain, 64);
     Value kind_word = make_word_text(TYPE_WORD, type->name);
-    for (const char* name : standard_fields) ctx_append(port, intern(name), make_none());
+    for (const char* name : port_standard_fields) ctx_append(port, intern(name), make_none());
     port_set_field(port, "scheme", kind_word);
     port_set_field(port, "rts-cts", make_logic(true));
     ctx_append(port, intern("__port"), make_logic(true));

@@ -8,9 +8,9 @@
 #include "lang/call.h"
 #include "lang/eval.h"
 #include "natives/series.h"
-#include "natives/convert.h"
 #include "ports/poller.h"
 #include "ports/port.h"
+#include "ports/port_actions.h"
 
 // Sleeps, processing window messages every 10 ms.
 static void sleep_pumping(int64_t ms) {
@@ -148,7 +148,7 @@ void n_wait(Value* result, Value* args, int count) {
         }
         run_awake(value);
         *result = value;
-    } else if (convert_is_port(value)) {
+    } else if (port_is_port(value)) {
         // A port without a native record (sound, mail): its state holds milliseconds to wait.
         Value* state = port_field(value.object, "state");
         if (state && state->type == TYPE_INTEGER && state->integer > 0) sleep_pumping(state->integer);
