@@ -26,6 +26,9 @@ enum {
     LIMIT_WAIT_PORTS = 64,      // ports one wait watches (the rest of its block is ignored)
     LIMIT_LINE_READ = 4095,     // characters one console read takes from standard input
     LIMIT_NET_RECEIVE = 8192,   // bytes one socket receive asks for
+    LIMIT_PORT_KINDS = 16,      // port kinds, and kinds of port object without a record, registered
+                                //   at start-up (a fixed handful of units; more stops start-up)
+    LIMIT_URL_SCHEMES = 32,     // url schemes registered at start-up (likewise)
 };
 
 // Bytes of machine stack the evaluator may use before it raises stack-overflow; the interpreter
