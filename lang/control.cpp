@@ -12,8 +12,8 @@
 #include "lang/eval.h"
 #include "lang/eval_walk.h"
 #include "lang/load.h"
-#include "natives/compare.h"
 #include "lang/native_specs.h"
+#include "natives/compare.h"
 
 // A body as the conditionals, case, switch and collect run it: a block or paren is walked where
 // it stands with the current chain (as do_series with g.chain walks it, without the call); any

@@ -12,8 +12,8 @@
 #include "core/intern.h"
 #include "core/series.h"
 #include "core/state.h"
-#include "lang/scan.h"
 #include "lang/native_specs.h"
+#include "lang/scan.h"
 #include "lang/where.h"
 #include "ports/files.h"
 

@@ -592,13 +592,13 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // lang/load.cpp
     {"save",               SPEC_SAVE, n_save},
     // ports/port_natives.cpp
-    {"read",               "source /part size /binary /string /lines",                    n_read},
-    {"write",              "destination value /part size /binary /string /append /lines", n_write},
+    {"read",               SPEC_READ,                    n_read},
+    {"write",              SPEC_WRITE, n_write},
     // ports/files.cpp
     {"exists?",            "target",     n_exists_q},
     {"size?",              "target",     n_size_q},
     {"dir?",               "target",     n_dir_q},
-    {"make-dir",           "path /deep", n_make_dir},
+    {"make-dir",           SPEC_MAKE_DIR, n_make_dir},
     // ports/file_names.cpp
     {"clean-path",         "target",     n_clean_path},
     {"split-path",         "target",     n_split_path},

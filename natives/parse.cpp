@@ -27,9 +27,9 @@
 #include "core/limits.h"
 #include "core/state.h"
 #include "lang/eval.h"
+#include "lang/native_specs.h"
 #include "natives/compare.h"
 #include "natives/parse_engine.h"
-#include "lang/native_specs.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "core/context.h"
+#include "lang/native_specs.h"
 #include "natives/element.h"
 #include "natives/series.h"
-#include "lang/native_specs.h"
 
 // The searchable types: string, binary, block, paren and the text types.
 static bool searchable(TypeId t) { return series_is_sequence(t); }

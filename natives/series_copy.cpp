@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "core/context.h"
-#include "natives/convert.h"
 #include "lang/native_specs.h"
+#include "natives/convert.h"
 #include "ports/port_actions.h"
 
 // A new object whose context holds the same words and values (they are not copied further).

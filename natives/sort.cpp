@@ -17,8 +17,8 @@
 #include "core/memory.h"
 #include "core/series.h"
 #include "lang/call.h"
-#include "natives/compare.h"
 #include "lang/native_specs.h"
+#include "natives/compare.h"
 
 // Argument cells.
 constexpr int ARG_SERIES = native_cell(SPEC_SORT, "series");
