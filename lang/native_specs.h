@@ -41,6 +41,7 @@ inline bool native_flag(const Value* args, int count, int cell) { return cell < 
 
 // ---- the specs, in table order -------------------------------------------------------------
 
+inline constexpr char SPEC_ROUND[] = "n /even /down /half-down /floor /ceiling /half-ceiling /to scale";
 inline constexpr char SPEC_INSERT[] = "series value /part range /only /dup count";
 inline constexpr char SPEC_REMOVE[] = "series /part range";
 inline constexpr char SPEC_COPY[] = "value /part range /deep";
@@ -52,14 +53,20 @@ inline constexpr char SPEC_SORT[] = "series /case /skip size /compare comparator
 inline constexpr char SPEC_UPPERCASE[] = "value /part range";
 inline constexpr char SPEC_LOWERCASE[] = "value /part range";
 inline constexpr char SPEC_TRIM[] = "series /head /tail /auto /lines /all /with str";
+inline constexpr char SPEC_ENBASE[] = "value /base base-value";
+inline constexpr char SPEC_DEBASE[] = "value /base base-value";
 inline constexpr char SPEC_LOAD[] = "value /header /all /type ftype /trap /library";
 inline constexpr char SPEC_MOLD[] = "value /only /all /flat";
 inline constexpr char SPEC_READ[] = "source /part size /binary /string /lines";
 inline constexpr char SPEC_WRITE[] = "destination value /part size /binary /string /append /lines";
 inline constexpr char SPEC_SAVE[] = "file value /bmp /png";
 inline constexpr char SPEC_MAKE_DIR[] = "path /deep";
+inline constexpr char SPEC_WAIT[] = "value /all";
 inline constexpr char SPEC_CHANGE[] = "series value /part range /only /dup count";
 inline constexpr char SPEC_CHECKSUM[] = "data /tcp /secure /hash size /method word /key key-value";
 inline constexpr char SPEC_CASE[] = "block /all";
 inline constexpr char SPEC_SWITCH[] = "value cases /default default-case";
 inline constexpr char SPEC_PARSE[] = "input rules /all /case";
+inline constexpr char SPEC_OPEN[] =
+    "spec /binary /string /direct /seek /new /read /write /no-wait /lines /with end-of-line /allow access /mode args "
+    "/custom params /skip length";

@@ -4,10 +4,13 @@
 // What a native routine, void n_x(Value* result, Value* args, int count), may and may not do:
 // - It fills the whole result cell on every path that returns normally; the caller's cell holds
 //   no useful value on entry.
-// - It reads its arguments by position. The cells are the plain arguments in order, then for
-//   each refinement in spec order its flag cell followed by that refinement's arguments; an
-//   unused refinement has a none flag and none arguments. The row's spec below fixes this
-//   layout, so reordering a spec breaks its routine. `count` is the number of cells.
+// - The cells are the plain arguments in order, then for each refinement in spec order its flag
+//   cell followed by that refinement's arguments; an unused refinement has a none flag and none
+//   arguments. `count` is the number of cells. The row's spec fixes this layout: a routine of a
+//   row with refinements reads its cells by name, as native_cell(SPEC_X, "/part") finds them
+//   in the row's spec as the program compiles (lang/native_specs.h holds those specs), so a
+//   changed spec changes the cells read or fails to compile. Plain arguments before the
+//   refinements may be read by position (args[0] is the first).
 // - It never keeps a pointer into args (the cells belong to the call), and never holds a Value*
 //   into a series or context across anything that can evaluate or append (storage moves when
 //   it grows). The record being run is g.current_native.
@@ -366,7 +369,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"minimum",            "value1 value2", n_minimum},
     {"maximum",            "value1 value2", n_maximum},
     // natives/math.cpp
-    {"round",              "n /even /down /half-down /floor /ceiling /half-ceiling /to scale", n_round},
+    {"round",              SPEC_ROUND, n_round},
     {"square-root",        "value",                                                            n_square_root},
     {"exp",                "value",                                                            n_exp},
     {"log-e",              "value",                                                            n_log_e},
@@ -442,8 +445,8 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // natives/search.cpp
     {"replace",            "target search replace", n_replace},
     // natives/text.cpp
-    {"enbase",             "value /base base-value", n_enbase},
-    {"debase",             "value /base base-value", n_debase},
+    {"enbase",             SPEC_ENBASE, n_enbase},
+    {"debase",             SPEC_DEBASE, n_debase},
     // natives/convert.cpp
     {"to-integer",         "value", n_to_integer},
     {"to-decimal",         "value", n_to_decimal},
@@ -621,7 +624,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"stats",              "", n_returns_none},
     {"recycle",            "", n_returns_none},
     // ports/wait.cpp
-    {"wait",               "value /all", n_wait},
+    {"wait",               SPEC_WAIT, n_wait},
     // view/window.cpp
     {"view",               "spec /no-wait",   n_view},
     {"unview",             "/all /only face", n_unview},
@@ -735,7 +738,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"read-io",            "port buffer length", n_read_io},
     {"write-io",           "port buffer length", n_write_io},
     // ports/port_open.cpp
-    {"open",               "spec /binary /string /direct /seek /new /read /write /no-wait /lines /with end-of-line /allow access /mode args /custom params /skip length", n_open},
+    {"open",               SPEC_OPEN, n_open},
     // lang/control.cpp
     {"update",             "port", n_returns_none},
     // ports/port_natives.cpp

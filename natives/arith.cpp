@@ -381,25 +381,24 @@ Value arith_apply(int op, const Value& a, const Value& b) {
 
 // ---- natives -----------------------------------------------------------------------------
 
-// Two integers take the fast path; it gives what integer_op gives.
-static bool both_integers(const Value* args) { return args[0].type == TYPE_INTEGER && args[1].type == TYPE_INTEGER; }
+// Two integers take the fast path (arith_both_integers); it gives what integer_op gives.
 
 void n_add(Value* result, Value* args, int) {
-    if (both_integers(args)) {
+    if (arith_both_integers(args)) {
         *result = make_integer(arith_wrap_add(args[0].integer, args[1].integer));
         return;
     }
     *result = arith_apply(ARITH_ADD, args[0], args[1]);
 }
 void n_subtract(Value* result, Value* args, int) {
-    if (both_integers(args)) {
+    if (arith_both_integers(args)) {
         *result = make_integer(arith_wrap_sub(args[0].integer, args[1].integer));
         return;
     }
     *result = arith_apply(ARITH_SUBTRACT, args[0], args[1]);
 }
 void n_multiply(Value* result, Value* args, int) {
-    if (both_integers(args)) {
+    if (arith_both_integers(args)) {
         *result = make_integer(arith_wrap_mul(args[0].integer, args[1].integer));
         return;
     }

@@ -45,6 +45,12 @@ inline double arith_number(const Value& v) {
     return v.type == TYPE_INTEGER ? static_cast<double>(v.integer) : v.decimal;
 }
 
+// Whether the first two argument cells of a native are integers: the fast path of the
+// arithmetic and comparison natives.
+inline bool arith_both_integers(const Value* args) {
+    return args[0].type == TYPE_INTEGER && args[1].type == TYPE_INTEGER;
+}
+
 // A number read from a block element (the parts of a tuple, pair, date or time made of a block):
 // an integer as it is, a decimal rounded half away, a char its code, anything else 0.
 inline int64_t arith_element_number(const Value& v) {

@@ -208,7 +208,7 @@ void n_checksum(Value* result, Value* args, int count) {
     bool md5 = method && method_is_md5(args[native_cell(SPEC_CHECKSUM, "word")]);
     Bytes in = bytes_from_position(data);
     if (key) {
-        const Value& key_value = args[8];
+        const Value& key_value = args[native_cell(SPEC_CHECKSUM, "key-value")];
         if (!is_string_or_binary(key_value)) raise_expect("checksum", "key-value", nullptr);
         *result = hmac(md5 && !secure ? "MD5" : "SHA1", bytes_from_position(key_value), in);
     } else if (method || secure) {
@@ -216,7 +216,7 @@ void n_checksum(Value* result, Value* args, int count) {
     } else if (tcp) {
         *result = make_integer(tcp_checksum(in));
     } else if (hash) {
-        const Value& size = args[4];
+        const Value& size = args[native_cell(SPEC_CHECKSUM, "size")];
         if (size.type != TYPE_INTEGER) raise_expect("checksum", "size", nullptr);
         *result = make_integer(size.integer > 1 ? folded_hash(in) % size.integer : 0);
     } else {

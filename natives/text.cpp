@@ -267,7 +267,7 @@ void n_enbase(Value* result, Value* args, int count) {
     Bytes in = {nullptr, 0};
     if (v.type == TYPE_STRING) in = bytes_from_position(v);
     if (v.type == TYPE_BINARY) in = bytes_from_head(v);
-    int64_t base = chosen_base(args[1], args[2]);
+    int64_t base = chosen_base(args[native_cell(SPEC_ENBASE, "/base")], args[native_cell(SPEC_ENBASE, "base-value")]);
     std::string out = base == 16 ? encode_base16(in) : base == 2 ? encode_base2(in) : encode_base64(in);
     *result = string_from(out);
 }
@@ -318,7 +318,7 @@ void n_debase(Value* result, Value* args, int count) {
     std::string out;
     if (v.type == TYPE_STRING) {
         Bytes in = bytes_from_position(v);
-        int64_t base = chosen_base(args[1], args[2]);
+        int64_t base = chosen_base(args[native_cell(SPEC_DEBASE, "/base")], args[native_cell(SPEC_DEBASE, "base-value")]);
         if (base == 16)
             out = decode_base16(in);
         else if (base == 2)
