@@ -232,6 +232,11 @@ void attach_rejoin() {
 // its checksum; it looks up 27 words outside its frame.
 constexpr ShortcutTarget REPLACE = {"replace", "target search replace /all /case /tail", 6949546, 27};
 
+// The body calls append, a script function: the shortcut, which does append's work itself,
+// holds only while append's own guard does (its body and the words that body looks up, such as
+// tail and insert, as start-up left them).
+enum { REPLACE_APPEND };
+
 // Argument cells of replace.
 constexpr int REPLACE_TARGET = native_cell(REPLACE.spec, "target");
 constexpr int REPLACE_SEARCH = native_cell(REPLACE.spec, "search");
@@ -258,7 +263,10 @@ bool replace_shortcut(const Function* f, Value* result, Value* args, int count) 
     if (search.type != TYPE_CHAR && (search.type != TYPE_STRING || search.series == target.series)) return false;
     if (with.type != TYPE_CHAR && (with.type != TYPE_STRING || with.series == target.series)) return false;
     if (search.type == TYPE_STRING && series_remaining(search) == 0) return false;
-    if (!shortcut_guard_holds<REPLACE.words>(f, static_cast<ShortcutGuard*>(f->shortcut_guard))) return false;
+    ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
+    if (!shortcut_guard_holds<REPLACE.words>(f, guard)) return false;
+    const Function* append = guard->callees[REPLACE_APPEND];
+    if (!shortcut_guard_holds<APPEND.words>(append, static_cast<ShortcutGuard*>(append->shortcut_guard))) return false;
 
     // A char is searched for and put in as the one-character string the body forms of it.
     const std::string replacement = series_text_of(with);
@@ -291,7 +299,10 @@ bool replace_shortcut(const Function* f, Value* result, Value* args, int count) 
 
 void attach_replace() {
     Function* f = nullptr;
-    if (ShortcutGuard* guard = shortcut_guard_for(REPLACE, &f)) shortcut_attach(f, guard, replace_shortcut);
+    ShortcutGuard* guard = shortcut_guard_for(REPLACE, &f);
+    if (guard && shortcut_find_callees(guard, {{"append", 2, nullptr, append_shortcut}})) {
+        shortcut_attach(f, guard, replace_shortcut);
+    }
 }
 
 }  // namespace
