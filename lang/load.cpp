@@ -13,6 +13,7 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/scan.h"
+#include "ports/sound.h"
 
 // A loaded block starts with room for 8 values and doubles as it fills.
 enum { LOADED_BLOCK_CAPACITY = 8 };
@@ -34,16 +35,21 @@ void load_take_header(const Value& block, Value* header) {
     if (has_header) series_remove(s, 0, 2);
 }
 
-Value load_script_file(const char* path, Value* header) {
+// The whole file in text, or false when it cannot be opened or read.
+static bool read_whole_file(const char* path, std::string* text) {
     FILE* f = fopen(path, "rb");
-    if (!f) raise_error("cannot-open", path);
-    std::string text;
+    if (!f) return false;
     char buffer[65536];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
     bool failed = ferror(f) != 0;  // a directory opens but cannot be read
     fclose(f);
-    if (failed) raise_error("cannot-open", path);
+    return !failed;
+}
+
+Value load_script_file(const char* path, Value* header) {
+    std::string text;
+    if (!read_whole_file(path, &text)) raise_error("cannot-open", path);
     return load_text(text.c_str(), header);
 }
 
@@ -70,6 +76,12 @@ static Value single_or_block(const Value& block) {
     return block.series->length == 1 ? block.series->cells[0] : block;
 }
 
+// Loaded bytes of a binary or a file: the sound WAVE data holds, else the loaded text.
+static Value load_data(const std::string& bytes) {
+    Value sound = sound_from_wave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return sound.type != TYPE_NONE ? sound : single_or_block(load_text(bytes.c_str(), nullptr));
+}
+
 void n_load(Value* result, Value* args, int count) {
     const Value source = args[0];
     bool text_source = source.type == TYPE_STRING || source.type == TYPE_FILE;
@@ -81,8 +93,8 @@ void n_load(Value* result, Value* args, int count) {
             *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
             return;
         case TYPE_BINARY:
-            // Image and sound data are not recognised yet: the bytes are loaded as text.
-            *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
+            // Image data is not recognised yet: such bytes are loaded as text.
+            *result = load_data(text_from_index(source));
             return;
         case TYPE_URL:
             raise_error("native-not-implemented", "load url");
@@ -92,7 +104,9 @@ void n_load(Value* result, Value* args, int count) {
             if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
                 raise_error("native-not-implemented", "load directory");
             }
-            *result = single_or_block(load_script_file(path.c_str(), nullptr));
+            std::string bytes;
+            if (!read_whole_file(path.c_str(), &bytes)) raise_error("cannot-open", path.c_str());
+            *result = load_data(bytes);
             return;
         }
         default:
