@@ -18,7 +18,7 @@
 #include "core/series.h"
 #include "lang/mold.h"
 #include "natives/series.h"
-#include "ports/hooks.h"
+#include "ports/scheme.h"
 #include "ports/port.h"
 
 // ---- read -------------------------------------------------------------------------------------
@@ -131,16 +131,10 @@ void n_size_q(Value* result, Value* args, int count) {
     *result = stat_of(series_arg(args, count, 0), &st) ? make_integer(st.st_size) : make_none();
 }
 
-static bool is_ftp_url(const Value& v) {
-    const char* text = series_text(v.series, v.index);
-    return series_remaining(v) >= 6 && strncasecmp(text, "ftp://", 6) == 0;
-}
-
 void n_dir_q(Value* result, Value* args, int count) {
     const Value& target = series_arg(args, count, 0);
-    if (target.type == TYPE_URL && is_ftp_url(target)) {
-        if (!url_ftp_dir_q) raise_error("native-not-implemented", "dir?", "ftp");
-        *result = make_logic(url_ftp_dir_q(target));
+    if (UrlDirQ dir_q = target.type == TYPE_URL ? url_dir_q_of(target) : nullptr) {
+        *result = make_logic(dir_q(target));
         return;
     }
     struct stat st;
