@@ -9,9 +9,10 @@
 #include "core/intern.h"
 #include "core/series.h"
 #include "core/state.h"
-#include "natives/convert.h"
-#include "ports/hooks.h"
 #include "ports/port.h"
+#include "ports/port_actions.h"
+#include "ports/port_units.h"
+#include "ports/scheme.h"
 #include "ports/sound_device.h"
 
 // ---- WAVE data --------------------------------------------------------------------------------
@@ -95,12 +96,12 @@ bool sound_duration_ms(const Value& sound, int64_t* ms) {
 
 // A port object without a native record whose scheme is the word sound.
 static bool is_sound_port(const Value& v) {
-    if (!convert_is_port(v) || port_record_of(v)) return false;
+    if (!port_is_port(v) || port_kind_of(v)) return false;
     const Value* scheme = field(v, "scheme");
     return scheme && scheme->type == TYPE_WORD && same_name(scheme->word.sym, intern("sound"));
 }
 
-void os_open_sound(Value* result, const Value& url) {
+static void open_sound(Value* result, const Value& url, const PortSpec&, const OpenFlags&) {
     Context* c = ctx_new(g.chain, 16);
     ctx_append(c, intern("scheme"), make_word_text(TYPE_WORD, "sound"));
     for (const char* name : {"host", "port-id", "user", "pass", "target", "path"}) ctx_append(c, intern(name), make_none());
@@ -125,13 +126,11 @@ static void play_sound(const Value& sound, const Value& data) {
 // insert of a WAVE binary or a sound object: the port's data becomes the sound's data and its
 // state the duration in milliseconds (0 when it cannot be worked out), and the sound plays.
 // A binary that is not WAVE data, or any other value, leaves the port as it was.
-bool os_sound_insert(Value* result, const Value& port, const Value& value) {
-    if (!is_sound_port(port)) return false;
-    *result = port;
+static void insert_sound(Value* result, const Value& port, const Value& value) {
     Value sound = value.type == TYPE_BINARY
                       ? sound_from_wave(value.series->bytes + value.index, series_remaining(value))
                       : value;
-    if (sound.type != TYPE_OBJECT) return true;
+    if (sound.type != TYPE_OBJECT) return;
     const Value* data = field(sound, "data");
     Value new_data = data ? *data : make_none();
     int64_t ms = 0;
@@ -139,12 +138,19 @@ bool os_sound_insert(Value* result, const Value& port, const Value& value) {
     port_set_field(port.object, "data", new_data);
     port_set_field(port.object, "state", make_integer(ms));
     if (const Value* samples = sound_data(sound)) play_sound(sound, *samples);
-    return true;
 }
 
-bool os_sound_close(const Value& port) {
-    if (!is_sound_port(port)) return false;
+// close stops the sound playing, whichever port started it.
+static void close_sound(const Value& port) {
     sound_device_stop();
     port_set_field(port.object, "state", make_none());
-    return true;
+}
+
+static const UrlScheme sound_scheme = {.name = "sound", .open_forms = SPEC_URL, .open = open_sound};
+static const PortObjectType sound_port_type = {
+    .name = "sound", .owns = is_sound_port, .insert = insert_sound, .close = close_sound};
+
+void sound_port_init() {
+    url_register_scheme(&sound_scheme);
+    port_register_object_type(&sound_port_type);
 }

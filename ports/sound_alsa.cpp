@@ -48,7 +48,6 @@ static void keep_to_the_clock(std::chrono::steady_clock::time_point start, uint6
 
 // The worker: opens the default PCM, writes the samples, lets the device go.
 static void play(SoundSamples s) noexcept {
-    pthread_setname_np(pthread_self(), "zavik-sound");
     snd_pcm_t* pcm;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return;
     if (snd_pcm_set_params(pcm, pcm_format(s.bits), SND_PCM_ACCESS_RW_INTERLEAVED, static_cast<unsigned>(s.channels),
@@ -104,6 +103,8 @@ void sound_device_play(SoundSamples samples) {
     if (!playable(samples)) return;
     try {
         worker = std::thread(play, std::move(samples));
+        // Named before insert returns, so that it can be told apart from the outside at once.
+        pthread_setname_np(worker.native_handle(), "zavik-sound");
     } catch (const std::system_error&) {
         // No thread to play on: silence, as with no device.
     }
