@@ -61,6 +61,10 @@ def launch_cases(exe, real_exe):
          "[%s none %s]" % (argv("-s", "child.zv"), fds), []),
         # the text is one argument: none of its characters is syntax
         ('launch {%s}' % ODD, [ODD], "child ran\n", "[%s none %s]" % (argv("-s", ODD), fds), ["pwned"]),
+        # a block gives its formed text; no length cap applies to the text
+        ('launch [child.zv]', ["child.zv"], "child ran\n", "[%s none %s]" % (argv("-s", "child.zv"), fds), []),
+        ('launch/as-is join "child.zv " head insert/dup copy "" "x" 5000', ["child.zv"], "child ran\n",
+         "[%s none %s]" % (argv("-s", "child.zv", "x" * 5000), fds), []),
         # /as-is splits at blanks, keeping quoted blanks, and still runs no shell
         ('launch/as-is {child.zv "two  words" a"b c"d "" $(touch pwned);|}', ["child.zv"], "child ran\n",
          "[%s none %s]" % (argv("-s", "child.zv", "two  words", "ab cd", "", "$(touch", "pwned);|"), fds),
