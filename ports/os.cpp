@@ -60,7 +60,8 @@ void n_launch(Value* result, Value* args, int count) {
     *result = make_none();
 
     std::string self = process_self_path();
-    std::vector<std::string> argv = {self.empty() ? "zavik-view" : self};
+    if (self.empty()) self = "zavik-view";
+    std::vector<std::string> argv = {self};
     if (install) {
         argv.push_back("-i");
     } else if (uninstall) {

@@ -2,12 +2,14 @@
 """launch and run as processes: what a launched interpreter receives (its argument vector read
 from /proc, its environment, working folder, standard streams and open files), /quit, and the
 single argument run hands to the desktop opener, with a stand-in opener first on PATH and with
-none at all. Every child ends by itself; each wait is bounded.
+none at all, and the opener taking the text when no process can be started (as root, in a mount
+namespace without /proc). Every child ends by itself; each wait is bounded.
 
 Usage: os_test.py ZAVIK-EXECUTABLE. Prints one line per failure and "N passed, N failed".
 """
 import os
 import re
+import shutil
 import stat
 import subprocess
 import sys
@@ -36,6 +38,25 @@ def wait_for(path, seconds=10.0):
     return False
 
 
+def stand_in_opener(folder, present=True):
+    """A folder for PATH holding the recording opener (or nothing), and the file it records to."""
+    bin_dir = os.path.join(folder, "bin")
+    os.mkdir(bin_dir)
+    if present:
+        opener = os.path.join(bin_dir, "xdg-open")
+        with open(opener, "w") as f:
+            f.write(OPENER)
+        os.chmod(opener, stat.S_IRWXU)
+    return bin_dir, os.path.join(folder, "opened")
+
+
+def opened_with(opened):
+    """The arguments the stand-in opener recorded, or None when it was not called."""
+    if not wait_for(opened):
+        return None
+    return open(opened, "rb").read().decode("latin-1").split("\0")[:-1]
+
+
 def run(exe, folder, code, env_extra=None):
     env = dict(os.environ)
     env.update(env_extra or {})
@@ -45,7 +66,7 @@ def run(exe, folder, code, env_extra=None):
     return p.returncode, out, p.stderr.decode("latin-1")
 
 
-def launch_cases(exe, real_exe):
+def launch_cases(real_exe):
     def argv(*args):
         return "#{" + b"".join(a.encode() + b"\0" for a in (real_exe,) + args).hex().upper() + "}"
     fds = "[%0 %1 %2 %3/]"  # the standard streams and the listing's own folder: nothing of the parent's
@@ -72,15 +93,34 @@ def launch_cases(exe, real_exe):
     ]
 
 
-def run_cases(exe, folder):
-    """(code, PATH has the stand-in opener, arguments it must receive or None for not called)"""
-    return [
-        ('run {%s}' % ODD, True, [ODD]),
-        ('run/as http://127.0.0.1/a?b=1&c=2 ".txt"', True, ["http://127.0.0.1/a?b=1&c=2"]),
-        ('run to-file "docs/read me.txt"', True, ["docs/read me.txt"]),
-        ('probe run none', True, None),
-        ('probe run %x.txt', False, None),
-    ]
+# (code, PATH has the stand-in opener, arguments it must receive or None for not called)
+RUN_CASES = [
+    ('run {%s}' % ODD, True, [ODD]),
+    ('run/as http://127.0.0.1/a?b=1&c=2 ".txt"', True, ["http://127.0.0.1/a?b=1&c=2"]),
+    ('run to-file "docs/read me.txt"', True, ["docs/read me.txt"]),
+    ('probe run none', True, None),
+    ('probe run %x.txt', False, None),
+]
+
+
+def check_fallback(exe):
+    """Without /proc (a private mount namespace, as root) this executable cannot be started
+    again: the text, or the program's name when there is none, goes to the opener instead."""
+    problems = []
+    for code, want in (('launch %child.zv print "after"', ["child.zv"]), ("launch none", ["zavik-view"])):
+        with tempfile.TemporaryDirectory() as folder:
+            bin_dir, opened = stand_in_opener(folder)
+            env = dict(os.environ, ZV_PATH=bin_dir, ZV_OPENED=opened)
+            jail = ["unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+                    'umount -l /proc && PATH="$ZV_PATH" exec "$@"', "jail"]
+            p = subprocess.run(jail + [exe, "--do", code], cwd=folder, env=env, capture_output=True, timeout=30)
+            out = BANNER.sub(b"", p.stdout).decode("latin-1")
+            want_out = "after\n" if "after" in code else ""
+            if p.returncode != 0 or out != want_out or p.stderr:
+                problems.append("%s: exit %d, output %r, errors %r" % (code, p.returncode, out, p.stderr))
+            elif opened_with(opened) != want:
+                problems.append("%s: the opener got %r" % (code, opened_with(opened)))
+    return problems
 
 
 def main():
@@ -88,7 +128,7 @@ def main():
     real_exe = os.path.realpath(exe)
     failures = 0
     total = 0
-    for code, scripts, want_out, want_record, absent in launch_cases(exe, real_exe):
+    for code, scripts, want_out, want_record, absent in launch_cases(real_exe):
         total += 1
         with tempfile.TemporaryDirectory() as folder:
             for name in scripts:
@@ -106,17 +146,10 @@ def main():
             if problems:
                 failures += 1
                 print("FAIL %s: %s" % (code, "; ".join(problems)))
-    for code, with_opener, want_args in run_cases(exe, None):
+    for code, with_opener, want_args in RUN_CASES:
         total += 1
         with tempfile.TemporaryDirectory() as folder:
-            bin_dir = os.path.join(folder, "bin")
-            os.mkdir(bin_dir)
-            if with_opener:
-                opener = os.path.join(bin_dir, "xdg-open")
-                with open(opener, "w") as f:
-                    f.write(OPENER)
-                os.chmod(opener, stat.S_IRWXU)
-            opened = os.path.join(folder, "opened")
+            bin_dir, opened = stand_in_opener(folder, with_opener)
             # PATH holds the stand-in alone, so a real opener on the machine is never found.
             rc, out, err = run(exe, folder, code, {"PATH": bin_dir, "ZV_OPENED": opened})
             want_out = "none\n" if code.startswith("probe") else ""
@@ -127,17 +160,21 @@ def main():
                 time.sleep(0.2)
                 if os.path.exists(opened):
                     problems.append("the opener was called")
-            elif not wait_for(opened):
-                problems.append("the opener was not called")
-            else:
-                got = open(opened, "rb").read().decode("latin-1").split("\0")[:-1]
-                if got != want_args:
-                    problems.append("the opener got %r, wanted %r" % (got, want_args))
+            elif opened_with(opened) != want_args:
+                problems.append("the opener got %r, wanted %r" % (opened_with(opened), want_args))
             if os.path.exists(os.path.join(folder, "pwned")):
                 problems.append("a shell ran the text")
             if problems:
                 failures += 1
                 print("FAIL %s: %s" % (code, "; ".join(problems)))
+    if os.geteuid() == 0 and shutil.which("unshare"):
+        total += 1
+        problems = check_fallback(exe)
+        if problems:
+            failures += 1
+            print("FAIL the opener in place of a process: %s" % "; ".join(problems))
+    else:
+        print("skipped: the opener in place of a process (needs root and unshare)")
     print("%d passed, %d failed" % (total - failures, failures))
     return 1 if failures else 0
 
