@@ -13,6 +13,8 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/scan.h"
+#include "lang/where.h"
+#include "ports/files.h"
 #include "ports/sound.h"
 
 // A loaded block starts with room for 8 values and doubles as it fills.
@@ -35,22 +37,33 @@ void load_take_header(const Value& block, Value* header) {
     if (has_header) series_remove(s, 0, 2);
 }
 
-// The whole file in text, or false when it cannot be opened or read.
-static bool read_whole_file(const char* path, std::string* text) {
+// The whole file, or cannot-open with the path.
+static std::string read_whole_file(const char* path) {
     FILE* f = fopen(path, "rb");
-    if (!f) return false;
+    if (!f) raise_error("cannot-open", path);
+    std::string text;
     char buffer[65536];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
     bool failed = ferror(f) != 0;  // a directory opens but cannot be read
     fclose(f);
-    return !failed;
+    if (failed) raise_error("cannot-open", path);
+    return text;
 }
 
-Value load_script_file(const char* path, Value* header) {
-    std::string text;
-    if (!read_whole_file(path, &text)) raise_error("cannot-open", path);
-    return load_text(text.c_str(), header);
+// A script file's text loaded, and remembered for the error reports that show its lines.
+static Value load_file_text(const char* path, const std::string& text, Value* header) {
+    Value scanned;
+    Value block = load_text(text.c_str(), &scanned);
+    where_remember(path, text.c_str(), block, scanned.type == TYPE_NONE ? 0 : 2);
+    if (header) *header = scanned;
+    return block;
+}
+
+Value load_script_file(const char* path, Value* header) { return load_file_text(path, read_whole_file(path), header); }
+
+Value load_script_value(const Value& file, Value* header) {
+    return load_script_file(files_local_path(file).c_str(), header);
 }
 
 // ---- the load native --------------------------------------------------------------------
@@ -76,10 +89,9 @@ static Value single_or_block(const Value& block) {
     return block.series->length == 1 ? block.series->cells[0] : block;
 }
 
-// Loaded bytes of a binary or a file: the sound WAVE data holds, else the loaded text.
-static Value load_data(const std::string& bytes) {
-    Value sound = sound_from_wave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    return sound.type != TYPE_NONE ? sound : single_or_block(load_text(bytes.c_str(), nullptr));
+// The sound object of WAVE data, else none.
+static Value wave_sound(const std::string& bytes) {
+    return sound_from_wave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 void n_load(Value* result, Value* args, int count) {
@@ -92,21 +104,26 @@ void n_load(Value* result, Value* args, int count) {
         case TYPE_STRING:
             *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
             return;
-        case TYPE_BINARY:
+        case TYPE_BINARY: {
             // Image data is not recognised yet: such bytes are loaded as text.
-            *result = load_data(text_from_index(source));
+            std::string bytes = text_from_index(source);
+            *result = wave_sound(bytes);
+            if (result->type == TYPE_NONE) *result = single_or_block(load_text(bytes.c_str(), nullptr));
             return;
+        }
         case TYPE_URL:
             raise_error("native-not-implemented", "load url");
         case TYPE_FILE: {
-            std::string path = text_from_index(source);
+            std::string path = files_local_path(source);
             struct stat info;
             if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-                raise_error("native-not-implemented", "load directory");
+                *result = files_list_directory(path);
+                if (result->type == TYPE_NONE) raise_error("cannot-open", files_full_path(path).c_str());
+                return;
             }
-            std::string bytes;
-            if (!read_whole_file(path.c_str(), &bytes)) raise_error("cannot-open", path.c_str());
-            *result = load_data(bytes);
+            std::string bytes = read_whole_file(path.c_str());
+            *result = wave_sound(bytes);
+            if (result->type == TYPE_NONE) *result = single_or_block(load_file_text(path.c_str(), bytes, nullptr));
             return;
         }
         default:

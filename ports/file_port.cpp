@@ -1,5 +1,6 @@
 // File ports: opening a file as a port (mode, record flags, port fields, preloading) and the
 // file kind's read, write, read-io, write-io and close.
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -135,13 +136,24 @@ static Value file_read(PortRecord* head, Context*, int64_t part) {
     return port_bytes_result(reinterpret_cast<const uint8_t*>(bytes.data()), got, r->binary, r->lines);
 }
 
+// After a write the system refused (a full disk), how many of the put bytes reached the file:
+// those now past the position in a regular file, none otherwise. Clears the error so that the
+// port stays usable and drops what the buffer still holds, so a later write does not send it.
+static size_t bytes_that_landed(FILE* file, int64_t position, size_t put) {
+    __fpurge(file);
+    clearerr(file);
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= position) return 0;
+    return std::min<size_t>(put, static_cast<size_t>(st.st_size - position));
+}
+
 // Writes at the position and moves it on; the size grows to cover what was written.
 static int64_t file_write_at(PortRecord* head, Context* port, const uint8_t* bytes, int64_t n) {
     FilePort* r = file_of(head);
     if (!r->file) return 0;
     fseek(r->file, r->position, SEEK_SET);
     size_t put = fwrite(bytes, 1, static_cast<size_t>(n), r->file);
-    fflush(r->file);
+    if (fflush(r->file) != 0) put = bytes_that_landed(r->file, r->position, put);
     r->position += static_cast<int64_t>(put);
     r->size = std::max(r->size, r->position);
     port_set_field(port, "size", make_integer(r->size));

@@ -83,7 +83,8 @@ bool sound_duration_ms(const Value& sound, int64_t* ms) {
     if (!data) return false;
     // Signs and magnitudes apart: |rate × channels| < 2^127 always fits; beyond 2^64 the
     // divisor exceeds any length × 1000 (under 2^42), so the duration is 0.
-    __int128 rate_channels = static_cast<__int128>(integer_field(sound, "rate", 0)) * integer_field(sound, "channels", 1);
+    __int128 rate_channels = integer_field(sound, "rate", 0);
+    rate_channels *= integer_field(sound, "channels", 1);
     __int128 width = integer_field(sound, "bits", 16) / 8;
     if (rate_channels == 0 || width == 0 || (rate_channels < 0) != (width < 0)) return false;
     if (rate_channels < 0) rate_channels = -rate_channels, width = -width;
@@ -104,7 +105,9 @@ static bool is_sound_port(const Value& v) {
 static void open_sound(Value* result, const Value& url, const PortSpec&, const OpenFlags&) {
     Context* c = ctx_new(g.chain, 16);
     ctx_append(c, intern("scheme"), make_word_text(TYPE_WORD, "sound"));
-    for (const char* name : {"host", "port-id", "user", "pass", "target", "path"}) ctx_append(c, intern(name), make_none());
+    for (const char* name : {"host", "port-id", "user", "pass", "target", "path"}) {
+        ctx_append(c, intern(name), make_none());
+    }
     ctx_append(c, intern("url"), url);
     for (const char* name : {"data", "state", "size", "status"}) ctx_append(c, intern(name), make_none());
     ctx_append(c, intern("__port"), make_logic(true));
