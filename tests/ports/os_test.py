@@ -2,8 +2,8 @@
 """launch and run as processes: what a launched interpreter receives (its argument vector read
 from /proc, its environment, working folder, standard streams and open files), /quit, and the
 single argument run hands to the desktop opener, with a stand-in opener first on PATH and with
-none at all, and the opener taking the text when no process can be started (as root, in a mount
-namespace without /proc). Every child ends by itself; each wait is bounded.
+none at all, and the opener taking the text when no process can be started. Every child ends
+by itself; each wait is bounded.
 
 Usage: os_test.py ZAVIK-EXECUTABLE. Prints one line per failure and "N passed, N failed".
 """
@@ -104,22 +104,26 @@ RUN_CASES = [
 
 
 def check_fallback(exe):
-    """Without /proc (a private mount namespace, as root) this executable cannot be started
-    again: the text, or the program's name when there is none, goes to the opener instead."""
+    """When this executable cannot be started again (a copy of it whose execute bits the test
+    takes away while it runs), the text, or the program's path when there is none, goes to the
+    opener instead."""
     problems = []
-    for code, want in (('launch %child.zv print "after"', ["child.zv"]), ("launch none", ["zavik-view"])):
+    for code, want_out in (('launch %child.zv print "after"', "after\n"), ("launch none", "")):
         with tempfile.TemporaryDirectory() as folder:
             bin_dir, opened = stand_in_opener(folder)
-            env = dict(os.environ, ZV_PATH=bin_dir, ZV_OPENED=opened)
-            jail = ["unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
-                    'umount -l /proc && PATH="$ZV_PATH" exec "$@"', "jail"]
-            p = subprocess.run(jail + [exe, "--do", code], cwd=folder, env=env, capture_output=True, timeout=30)
-            out = BANNER.sub(b"", p.stdout).decode("latin-1")
-            want_out = "after\n" if "after" in code else ""
-            if p.returncode != 0 or out != want_out or p.stderr:
-                problems.append("%s: exit %d, output %r, errors %r" % (code, p.returncode, out, p.stderr))
+            copy = os.path.join(folder, "zavik-copy")
+            shutil.copy(exe, copy)
+            env = dict(os.environ, PATH=bin_dir, ZV_OPENED=opened)
+            p = subprocess.Popen([copy, "--do", "input " + code], cwd=folder, env=env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            os.chmod(copy, stat.S_IRUSR | stat.S_IWUSR)  # even root cannot run a file without execute bits
+            out, err = p.communicate(b"\n", timeout=30)
+            out = BANNER.sub(b"", out).decode("latin-1")
+            want = ["child.zv"] if want_out else [copy]
+            if p.returncode != 0 or out != want_out or err:
+                problems.append("%s: exit %d, output %r, errors %r" % (code, p.returncode, out, err))
             elif opened_with(opened) != want:
-                problems.append("%s: the opener got %r" % (code, opened_with(opened)))
+                problems.append("%s: the opener got %r, wanted %r" % (code, opened_with(opened), want))
     return problems
 
 
@@ -167,14 +171,11 @@ def main():
             if problems:
                 failures += 1
                 print("FAIL %s: %s" % (code, "; ".join(problems)))
-    if os.geteuid() == 0 and shutil.which("unshare"):
-        total += 1
-        problems = check_fallback(exe)
-        if problems:
-            failures += 1
-            print("FAIL the opener in place of a process: %s" % "; ".join(problems))
-    else:
-        print("skipped: the opener in place of a process (needs root and unshare)")
+    total += 1
+    problems = check_fallback(exe)
+    if problems:
+        failures += 1
+        print("FAIL the opener in place of a process: %s" % "; ".join(problems))
     print("%d passed, %d failed" % (total - failures, failures))
     return 1 if failures else 0
 
