@@ -113,8 +113,8 @@ void n_switch(Value* result, Value* args, int count) {
             }
         }
     }
-    *result = native_flag(args, count, native_cell(SPEC_SWITCH, "/default")) ? case_action(args[native_cell(SPEC_SWITCH, "default-case")])
-                                                                   : make_none();
+    bool fallback = native_flag(args, count, native_cell(SPEC_SWITCH, "/default"));
+    *result = fallback ? case_action(args[native_cell(SPEC_SWITCH, "default-case")]) : make_none();
 }
 
 void n_all(Value* result, Value* args, int count) {

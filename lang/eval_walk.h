@@ -120,7 +120,9 @@ WALK_STEP Value eval_expression_at(Series* s, uint32_t* pos) {
 // none and the store appends (see word_store).
 WALK_STEP Value* word_store_slot(const Value& word) {
     Symbol* name = word.word.sym;
-    if (Context* bound = word.word.binding) return ctx_resolve_cached(bound, name) && name->cache_own ? name->cache_slot : nullptr;
+    if (Context* bound = word.word.binding) {
+        return ctx_resolve_cached(bound, name) && name->cache_own ? name->cache_slot : nullptr;
+    }
     return ctx_resolve_cached(g.chain, name);
 }
 

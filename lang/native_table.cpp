@@ -839,5 +839,7 @@ void native_attach_row(Function* f, int row) {
 }
 
 void native_table_index_names() {
-    for (int row = NATIVE_COUNT - 1; row >= 0; row--) intern(native_table[row].name)->native_row = static_cast<int16_t>(row);
+    for (int row = NATIVE_COUNT - 1; row >= 0; row--) {
+        intern(native_table[row].name)->native_row = static_cast<int16_t>(row);
+    }
 }

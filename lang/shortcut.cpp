@@ -79,7 +79,8 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
         series_append_bytes(s, bytes, n);
         return true;
     }
-    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(args[APPEND_ONLY]))) {
+    bool one_value = value.type != TYPE_BLOCK || is_true(args[APPEND_ONLY]);
+    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && one_value) {
         *result = make_series(target.type, s, 0);
         return series_insert_at_tail(s, value, "insert");
     }
