@@ -156,9 +156,32 @@ class Gen:
             return "append r do [%s]" % self.expr(1)
         if k < 0.8:
             return "if n = %d [%s]" % (self.r.randint(1, 6), self.mutation())
-        if k < 0.88:
+        if k < 0.86:
             return self.shortcut_call()
+        if k < 0.94:
+            return self.other_statement()
         return self.expr()
+
+    def other_statement(self):
+        """Objects and paths, do and make (which gather their own arguments), conditionals with
+        other than blocks, reduce and compose, a block that appends to itself once."""
+        return self.pick([
+            "o: make object! [x: %s f: func [a] [a + x]] append r o/f %s" % (self.atom(), self.atom()),
+            "o: make object! [x: 1] o/x: %s append r o/x" % self.expr(1),
+            "append r do :f %s" % self.atom(),
+            "append r do func [a] [a * 2] %s" % self.atom(),
+            "h: make function! [a] [a - 1] append r h %s" % self.atom(),
+            "append r either %s %s %s" % (self.cond(), self.atom(), self.atom()),
+            "append r if %s %s" % (self.cond(), self.atom()),
+            "append/only r reduce [%s %s]" % (self.atom(), self.expr(1)),
+            "append/only r compose [(%s) x]" % self.expr(1),
+            "use [x] [x: %s append r x]" % self.atom(),
+            "small/1: %s" % self.pick(["'x", "'y", "3", "'f"]),
+            "append r all [%s %s]" % (self.cond(), self.atom()),
+            "append r any [%s %s]" % (self.cond(), self.atom()),
+            "infix \"+++\" 'add append r %s +++ %s" % (self.atom(), self.atom()),
+            "append r case [%s [%s] true [%s]]" % (self.cond(), self.atom(), self.atom()),
+        ])
 
     def body(self):
         return " ".join(self.statement() for _ in range(self.r.randint(1, 4)))
