@@ -129,7 +129,8 @@ constexpr int REPEND_ONLY = native_cell(REPEND.spec, "/only");
 bool repend_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
     if (!shortcut_guard_holds<REPEND.words>(f, guard)) return false;
-    Value reduced = shortcut_call(guard->callees[REPEND_REDUCE], {args[REPEND_VALUE]});
+    // The block is reduced where the body reduces it: in repend's frame.
+    Value reduced = shortcut_call_in_frame(f, args, guard->callees[REPEND_REDUCE], {args[REPEND_VALUE]});
     // append's cells, as the append a shortcut calls has them (see attach_repend).
     Value only = is_true(args[REPEND_ONLY]) ? make_logic(true) : make_none();
     *result = shortcut_call(guard->callees[REPEND_APPEND], {args[REPEND_SERIES], reduced, only});
@@ -140,7 +141,8 @@ bool repend_shortcut(const Function* f, Value* result, Value* args, int count) {
 void attach_repend() {
     Function* f = nullptr;
     ShortcutGuard* guard = shortcut_guard_for(REPEND, &f);
-    if (guard && shortcut_find_callees(guard, {{"reduce", 1}, {"append", 2, nullptr, append_shortcut}})) {
+    // While the guard holds, the frame keeps the size it had (see shortcut_guard_recheck).
+    if (guard && shortcut_frame_fits(f) && shortcut_find_callees(guard, {{"reduce", 1}, {"append", 2, nullptr, append_shortcut}})) {
         shortcut_attach(f, guard, repend_shortcut);
     }
 }
@@ -194,7 +196,8 @@ bool rejoin_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
     if (args[REJOIN_BLOCK].type != TYPE_BLOCK || !shortcut_guard_holds<REJOIN.words>(f, guard)) return false;
     Function** callees = guard->callees;
-    Value block = shortcut_call(callees[REJOIN_REDUCE], {args[REJOIN_BLOCK]});
+    // The block is reduced where the body reduces it: in rejoin's frame.
+    Value block = shortcut_call_in_frame(f, args, callees[REJOIN_REDUCE], {args[REJOIN_BLOCK]});
     // A break or return in the block: the body's walk stops after its first expression, which
     // calls nothing that could be told apart.
     if (g.pending_exit != EXIT_NONE) {
@@ -215,7 +218,7 @@ bool rejoin_shortcut(const Function* f, Value* result, Value* args, int count) {
 void attach_rejoin() {
     Function* f = nullptr;
     ShortcutGuard* guard = shortcut_guard_for(REJOIN, &f);
-    if (guard && shortcut_find_callees(guard, {{"reduce", 1},
+    if (guard && shortcut_frame_fits(f) && shortcut_find_callees(guard, {{"reduce", 1},
                                       {"empty?", 1},
                                       {"first", 1},
                                       {"series?", 1},

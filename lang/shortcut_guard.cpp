@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/state.h"
 #include "lang/call.h"
+#include "lang/call_frame.h"
 #include "lang/eval.h"
 #include "lang/mold.h"
 #include "natives/checksum.h"
@@ -106,6 +107,29 @@ Value shortcut_call(Function* fn, std::initializer_list<Value> first) {
     std::copy(first.begin(), first.end(), cells);
     for (int k = given; k <= fn->cell_count; k++) cells[k] = make_none();
     return call_invoke(fn, cells, fn->cell_count);
+}
+
+bool shortcut_frame_fits(const Function* f) { return f->frame->count <= CALL_SMALL_CELLS; }
+
+Value shortcut_call_in_frame(const Function* f, const Value* args, Function* fn, std::initializer_list<Value> first) {
+    // The frame's values are saved and put back as call_function_saving does it around a body.
+    Context* frame = f->frame;
+    uint32_t saved_count = frame->count;
+    ASSERT(saved_count <= CALL_SMALL_CELLS, "a shortcut's frame larger than its room");
+    Value saved[CALL_SMALL_CELLS];
+    call_copy_frame_cells(saved, frame->values, saved_count);
+    const int32_t* slots = f->cell_slot;
+    for (int k = 0; k < f->cell_count; k++) ctx_store(&frame->values[slots[k]], frame->names[slots[k]], args[k]);
+    Context* caller_chain = g.chain;
+    int depth = g.call_depth;
+    call_push_running(frame, caller_chain);
+    g.chain = frame;
+    Value result = shortcut_call(fn, first);
+    g.call_depth = depth;
+    call_copy_frame_cells(frame->values, saved, saved_count);
+    if (frame->count > saved_count) ctx_truncate(frame, saved_count);
+    g.chain = caller_chain;
+    return result;
 }
 
 void shortcut_take_return(Value* result) {

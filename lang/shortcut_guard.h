@@ -104,6 +104,15 @@ void shortcut_detach(Function* f);
 // call with those arguments gathers it.
 Value shortcut_call(Function* fn, std::initializer_list<Value> first);
 
+// Calls fn as shortcut_call does, from where f's body would call it: with f's frame holding the
+// argument cells args as the current chain and f's call among the running calls, so that the
+// code fn runs (the values of a block reduced) finds unbound words, operators and the maker's
+// chain of a function made there as in the body. f's frame has at most CALL_SMALL_CELLS
+// cells (see shortcut_frame_fits).
+Value shortcut_call_in_frame(const Function* f, const Value* args, Function* fn, std::initializer_list<Value> first);
+// Whether a function's frame is small enough for shortcut_call_in_frame.
+bool shortcut_frame_fits(const Function* f);
+
 // A frame's end of a call: a return pending from the body is the call's result.
 void shortcut_take_return(Value* result);
 
