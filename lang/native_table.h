@@ -20,7 +20,9 @@ struct NativeRule {
 
 struct NativeEntry {
     const char* name;       // matched exactly and case-sensitively
-    const char* spec;       // short argument spec in source syntax, for example "series value /part range"
+    const char* spec;       // short argument spec in source syntax, for example "series value /part range";
+                            //   a row whose routine reads its cells by name names one of
+                            //   lang/native_specs.h (SPEC_INSERT ...), which native_cell reads
     NativeRoutine routine;  // the implementing routine
     NativeRule rule = {};   // what the evaluator treats specially
 };
