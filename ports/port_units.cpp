@@ -44,4 +44,5 @@ void port_units_init() {
 
     file_port_init();
     console_port_init();
+    http_init();
 }
