@@ -21,7 +21,7 @@ static void http_read(Value* result, const Value& url, bool binary, bool lines) 
 }
 
 static void nothing_read(Value* result, const Value&, bool, bool) { *result = make_none(); }
-static void nothing_written(Value* result, const Value&, const Value&) { *result = make_none(); }
+static void nothing_written(Value* result, const Value&, const Value&, bool) { *result = make_none(); }
 
 static const UrlScheme http_scheme = {.name = "http", .read = http_read};
 static const UrlScheme https_scheme = {.name = "https", .read = http_read};

@@ -23,7 +23,6 @@ static void open_sound(Value*, const Value&, const PortSpec&, const OpenFlags&) 
 static void open_mail(Value*, const Value&, const PortSpec&, const OpenFlags&) {
     raise_error("native-not-implemented", "open", "smtp");
 }
-static bool dir_q_ftp(const Value&) { raise_error("native-not-implemented", "dir?", "ftp"); }
 
 static const UrlScheme scheme_stand_ins[] = {
     {.name = "tcp", .open_forms = SPEC_ANY, .open = open_network},
@@ -31,7 +30,6 @@ static const UrlScheme scheme_stand_ins[] = {
     {.name = "sound", .open_forms = SPEC_URL, .open = open_sound},
     {.name = "smtp", .open_forms = SPEC_BLOCK, .open = open_mail},
     {.name = "esmtp", .open_forms = SPEC_BLOCK, .open = open_mail},
-    {.name = "ftp", .dir_q = dir_q_ftp},
 };
 
 // ---- start-up ---------------------------------------------------------------------------------
@@ -45,4 +43,5 @@ void port_units_init() {
     file_port_init();
     console_port_init();
     http_init();
+    ftp_init();
 }

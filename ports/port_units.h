@@ -10,3 +10,4 @@ void port_units_init();
 void file_port_init();     // the file kind and the file scheme
 void console_port_init();  // the console kind and scheme
 void http_init();          // http and https, and read and write of urls no unit speaks
+void ftp_init();           // ftp
