@@ -180,8 +180,9 @@ static void put_date(Series* out, const Value& v) {
         put_format(out, "/%d:%02d:%02d", hours, minutes, seconds);
     }
     if (v.date.zone != 0) {
-        int zone = v.date.zone < 0 ? -v.date.zone : v.date.zone;
-        put_format(out, "%c%d:%02d", v.date.zone < 0 ? '-' : '+', zone / 60, zone % 60);
+        // Widened before the sign is dropped: the most negative zone has no positive int.
+        int64_t zone = v.date.zone < 0 ? -int64_t{v.date.zone} : v.date.zone;
+        put_format(out, "%c%" PRId64 ":%02d", v.date.zone < 0 ? '-' : '+', zone / 60, static_cast<int>(zone % 60));
     }
 }
 
