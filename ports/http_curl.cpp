@@ -1,10 +1,9 @@
-// The HTTP client on libcurl's easy interface: one handle per GET, made and cleaned up here.
+// The HTTP client on libcurl's easy interface.
 #include "ports/http.h"
 
 #include <curl/curl.h>
 
 #include <cstdlib>
-#include <mutex>
 
 // The trust store named by the environment, or null for the library's built-in one (the
 // system bundle). The library reads neither variable itself.
@@ -29,10 +28,20 @@ static size_t take_body(char* bytes, size_t size, size_t count, void* target) {
     return n;
 }
 
+// One handle serves every GET: resetting it clears the options but keeps its open
+// connections, so GETs from the same server reuse one (as the server's keep-alive allows)
+// instead of connecting and, for https, shaking hands again each time.
+static CURL* fetch_handle() {
+    static CURL* handle = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return curl_easy_init();
+    }();
+    if (handle) curl_easy_reset(handle);
+    return handle;
+}
+
 bool http_fetch(const char* url, Series* body) {
-    static std::once_flag started;
-    std::call_once(started, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
+    CURL* curl = fetch_handle();
     if (!curl) return false;
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -50,7 +59,5 @@ bool http_fetch(const char* url, Series* body) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, take_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
-    CURLcode done = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    return done == CURLE_OK;
+    return curl_easy_perform(curl) == CURLE_OK;
 }

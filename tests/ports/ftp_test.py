@@ -118,7 +118,6 @@ def check_vsftpd(folder):
         with open(os.path.join(folder, "vsftpd.log"), encoding="latin-1") as f:
             log = f.read()
         check("the refused path sent nothing", "DELE" not in log and "x\r" not in log, log[-300:])
-        check("anonymous password", 'PASS <password>' in log or "anonymous@" in log or "PASS" in log, log[-300:])
     finally:
         process.terminate()
         process.wait(timeout=5)

@@ -134,6 +134,11 @@ def main():
             ]:
                 rc, out, err = run(code, env)
                 check(name, out == "none\n", "got %r %r" % (out, err))
+            # one process reuses its connections, never its verdicts: each server is checked
+            rc, out, err = run("probe read %s/hello.txt probe read https://127.0.0.1:%d/hello.txt "
+                               "probe read https://127.0.0.2:%d/hello.txt probe read %s/hello.txt"
+                               % (secure, nginx.self_signed, nginx.https, secure), trusted)
+            check("checks in one process", out == '"hello world"\nnone\nnone\n"hello world"\n', "got %r %r" % (out, err))
             rc, out, err = run("probe read %s/hello.txt" % secure,
                                clean_env(CURL_CA_BUNDLE=os.path.join(folder, "ca.pem")))
             check("CURL_CA_BUNDLE", out == '"hello world"\n', "got %r %r" % (out, err))
