@@ -26,6 +26,8 @@ enum {
     LIMIT_WAIT_PORTS = 64,      // ports one wait watches (the rest of its block is ignored)
     LIMIT_LINE_READ = 4095,     // characters one console read takes from standard input
     LIMIT_NET_RECEIVE = 8192,   // bytes one socket receive asks for
+    LIMIT_STRUCT_DECLARATIONS = 65536, // fields one struct lays out, nested ones included: a
+                                //   nested declaration used many times would lay out for ever
 };
 
 // Bytes of machine stack the evaluator may use before it raises stack-overflow; the interpreter

@@ -12,6 +12,7 @@
 #include "core/intern.h"
 #include "core/series.h"
 #include "core/state.h"
+#include "ffi/library.h"
 #include "lang/scan.h"
 
 // A loaded block starts with room for 8 values and doubles as it fills.
@@ -74,7 +75,8 @@ void n_load(Value* result, Value* args, int count) {
     const Value source = args[0];
     bool text_source = source.type == TYPE_STRING || source.type == TYPE_FILE;
     if (text_source && refinement_set(args, count, "library")) {
-        raise_error("native-not-implemented", "load/library");
+        *result = library_open(text_from_index(source).c_str());
+        return;
     }
     switch (source.type) {
         case TYPE_STRING:
