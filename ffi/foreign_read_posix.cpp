@@ -4,6 +4,7 @@
 #include "ffi/foreign_read.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -25,11 +26,12 @@ static size_t piece_at(const void* p, size_t limit) {
     return room < limit ? room : limit;
 }
 
-// One piece through the pipe into out.
+// One piece through the pipe into out. The write is a raw system call: the sanitizers' own
+// write checks the source bytes themselves first, which is the fault being avoided.
 static bool copy_piece(void* out, const void* p, size_t n) {
     const int* fds = probe_pipe();
     if (fds[0] < 0) return false;
-    if (write(fds[1], p, n) != static_cast<ssize_t>(n)) return false;
+    if (syscall(SYS_write, fds[1], p, n) != static_cast<long>(n)) return false;
     return read(fds[0], out, n) == static_cast<ssize_t>(n);
 }
 
