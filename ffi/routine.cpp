@@ -51,7 +51,7 @@ CType ctype_of_block(const Value& type_block, const char** name) {
     switch (first.type) {
         case TYPE_WORD:
         case TYPE_LIT_WORD: *name = first.word.sym->text; break;
-        case TYPE_STRING: *name = series_text(first.series, first.index); break;
+        case TYPE_STRING: *name = ctype_text_at(first); break;
         case TYPE_DATATYPE: *name = type_name(first.datatype); break;
         case TYPE_STRUCT: *name = "struct!"; break;
         default: return CTYPE_NONE;
@@ -129,7 +129,7 @@ static Value read_spec(Routine* r, const Value& spec) {
 // The text of a routine name: a string's or file's from its index, else the formed value.
 static std::string entry_name(const Value& name) {
     if (name.type == TYPE_STRING || name.type == TYPE_FILE) {
-        return std::string(series_text(name.series, name.index), series_remaining(name));
+        return std::string(ctype_text_at(name), series_remaining(name));
     }
     return mold_data_text(name, false);
 }
@@ -175,7 +175,7 @@ static uint64_t argument_word(CType t, const Value& v, Value* held) {
         case CTYPE_CHAR:
         case CTYPE_LOGIC: return static_cast<uint32_t>(ctype_int_word(v));
         case CTYPE_STRING:
-            if (is_any_string(v.type)) return reinterpret_cast<uintptr_t>(series_text(v.series, v.index));
+            if (is_any_string(v.type)) return reinterpret_cast<uintptr_t>(ctype_text_at(v));
             // A missing argument (unset) counts as none: an empty text.
             *held = v.type == TYPE_NONE || v.type == TYPE_UNSET ? make_string("") : mold_to_string(v, false);
             return reinterpret_cast<uintptr_t>(series_text(held->series, 0));

@@ -2,9 +2,11 @@
 // table that declarations and struct fields share, and the marshalling of a call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/function.h"
+#include "core/series.h"
 #include "core/value.h"
 
 struct Library;
@@ -53,6 +55,11 @@ Value routine_make(const Value& spec, const Value& library, const Value& name);
 // Calls the routine behind f with its argument cells (count of them; none past the end).
 Value routine_call(const Function* f, const Value* args, int count);
 
+// The text of a string-like value from its index; empty for an index past the tail (the series
+// may have shrunk under the value).
+inline const char* ctype_text_at(const Value& v) {
+    return reinterpret_cast<const char*>(v.series->bytes) + (v.index < v.series->length ? v.index : v.series->length);
+}
 // A zero-terminated copy of n bytes of text in collected memory that is not scanned, for the
 // names records keep and the text string fields point at.
 char* ctype_text_copy(const char* text, size_t n);

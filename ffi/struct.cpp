@@ -166,7 +166,7 @@ static void write_string(StructRecord* s, uint32_t i, const Value& v) {
     char* copy = nullptr;
     if (v.type != TYPE_NONE) {
         if (is_any_string(v.type)) {
-            copy = ctype_text_copy(series_text(v.series, v.index), series_remaining(v));
+            copy = ctype_text_copy(ctype_text_at(v), series_remaining(v));
         } else {
             std::string text = mold_data_text(v, false);
             copy = ctype_text_copy(text.data(), text.size());
