@@ -20,20 +20,9 @@
 #include "lang/boot.h"
 #include "lang/eval.h"
 #include "lang/load.h"
+#include "tests/fuzz/fuzz_reader.h"
 
 namespace {
-
-// Reads the fuzzer's bytes one at a time; zeros once they run out.
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    uint8_t take() {
-        if (size == 0) return 0;
-        size--;
-        return *data++;
-    }
-    bool empty() const { return size == 0; }
-};
 
 const char* const field_names[] = {"a", "b", "c", "'a", "B", "return"};
 
@@ -45,7 +34,7 @@ const char* const type_names[] = {
     "\"\"", "#\"a\"", "[]", "'char", "CHAR!",
 };
 
-// Field values, reduced before use: `prev` is the struct made by the step before.
+// Field values, reduced before use: `prev` is a struct of the case, or one made before.
 const char* const values[] = {
     "1", "-1", "2147483648", "-2147483649", "1.5", "-1e300", "1e300", "#\"a\"", "true", "false",
     "none", "\"text\"", "\"\"", "%file", "http://x", "<t>", "1x2", "-5x2147483648", "[1 2]",
@@ -109,16 +98,15 @@ const char* pick_value(Reader* in) { return values[in->take() % std::size(values
 void setup() {
     memory_init();
     boot_environment();
-    do_block(load_text("prev: make struct! [a [int] s [string]] [7 \"p\"] self-spec: [x [struct!]] "
-                       "append/only self-spec/2 self-spec",
-                       nullptr),
-             g.global);
+    do_block(load_text("self-spec: [x [struct!]] append/only self-spec/2 self-spec", nullptr), g.global);
 }
 
 void run_one(Reader in) {
     std::string spec;
     gen_spec(&in, &spec, 0);
-    std::string code = "spec: [" + spec + "]\n";
+    // Each case starts from a new `prev`: one kept from case to case could hold the formed text
+    // of the struct before it, doubling with every case.
+    std::string code = "prev: make struct! [a [int] s [string]] [7 \"p\"]\nspec: [" + spec + "]\n";
     switch (in.take() % 4) {
         case 0: code += "init: none\n"; break;
         case 1: code += "init: \"text\"\n"; break;
