@@ -7,7 +7,7 @@
 
 struct ForeignCall {
     ffi_cif cif;
-    ffi_type* args[16];
+    ffi_type* args[FOREIGN_MAX_ARGS];
     ForeignWord result;
 };
 
@@ -29,7 +29,7 @@ ForeignCall* foreign_call_prepare(int count, const ForeignWord* args, ForeignWor
 }
 
 uint64_t foreign_call(const ForeignCall* call, void* entry, const uint64_t* words) {
-    void* values[16];
+    void* values[FOREIGN_MAX_ARGS];
     for (unsigned i = 0; i < call->cif.nargs; i++) values[i] = const_cast<uint64_t*>(words + i);
     ffi_arg raw = 0;
     ffi_call(const_cast<ffi_cif*>(&call->cif), FFI_FN(entry), &raw, values);

@@ -11,9 +11,12 @@ enum ForeignWord : uint8_t {
     FOREIGN_POINTER,   // a pointer, all 64 bits
 };
 
+// Most arguments one call passes.
+enum { FOREIGN_MAX_ARGS = 16 };
+
 struct ForeignCall;
 
-// A prepared interface for count arguments (at most 16) of the given kinds and a result kind;
+// A prepared interface for count arguments (at most FOREIGN_MAX_ARGS) of the given kinds and a result kind;
 // it lives in collected memory. Null when the host's call library refuses the signature.
 ForeignCall* foreign_call_prepare(int count, const ForeignWord* args, ForeignWord result);
 // Calls entry with one word per argument (an int32 in the low half, or a pointer) and returns

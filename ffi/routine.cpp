@@ -85,6 +85,12 @@ char* ctype_text_copy(const char* text, size_t n) {
     return copy;
 }
 
+Value ctype_foreign_string(const void* p) {
+    std::string text;
+    if (!p || !foreign_text(p, &text)) return make_none();
+    return make_string_n(TYPE_STRING, text.data(), text.size());
+}
+
 // ---- making a routine ----------------------------------------------------------------------
 
 static ForeignWord word_of(CType t) {
@@ -192,11 +198,7 @@ static Value result_value(const Routine* r, uint64_t raw) {
         case CTYPE_INTEGER:
         case CTYPE_DECIMAL:
         case CTYPE_PAIR: return make_integer(static_cast<int32_t>(raw));
-        case CTYPE_STRING: {
-            std::string text;
-            if (!raw || !foreign_text(reinterpret_cast<const void*>(raw), &text)) return make_none();
-            return make_string_n(TYPE_STRING, text.data(), text.size());
-        }
+        case CTYPE_STRING: return ctype_foreign_string(reinterpret_cast<const void*>(raw));
         case CTYPE_STRUCT: {
             StructRecord* t = r->result_template;
             if (!t || !raw || !foreign_copy(t->data, reinterpret_cast<const void*>(raw), t->size)) return make_none();

@@ -8,9 +8,9 @@
 #include "core/function.h"
 #include "core/series.h"
 #include "core/value.h"
+#include "ffi/foreign_call.h"
 
 struct Library;
-struct ForeignCall;
 struct StructRecord;
 
 // The types a declaration can name (ORDER CTYPE: ctype_names in routine.cpp).
@@ -27,7 +27,7 @@ enum CType : uint8_t {
 };
 
 // Most arguments a routine declares; later declarations are ignored.
-enum { ROUTINE_MAX_ARGS = 16 };
+enum { ROUTINE_MAX_ARGS = FOREIGN_MAX_ARGS };
 
 // What make routine! records besides the function record that script code sees.
 struct Routine {
@@ -60,6 +60,9 @@ Value routine_call(const Function* f, const Value* args, int count);
 inline const char* ctype_text_at(const Value& v) {
     return reinterpret_cast<const char*>(v.series->bytes) + (v.index < v.series->length ? v.index : v.series->length);
 }
+// A new string of the zero-terminated text foreign memory holds at p; none for a null or
+// unreadable pointer.
+Value ctype_foreign_string(const void* p);
 // A zero-terminated copy of n bytes of text in collected memory that is not scanned, for the
 // names records keep and the text string fields point at.
 char* ctype_text_copy(const char* text, size_t n);

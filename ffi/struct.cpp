@@ -11,7 +11,6 @@
 #include "core/memory.h"
 #include "core/series.h"
 #include "core/state.h"
-#include "ffi/foreign_read.h"
 #include "ffi/routine.h"
 #include "lang/mold.h"
 
@@ -119,15 +118,6 @@ static void* stored_pointer(const uint8_t* at) {
 
 static void store_pointer(uint8_t* at, const void* p) { memcpy(at, &p, sizeof p); }
 
-// The text at a string field's pointer: the struct's own copy, or memory that C or a binary
-// put there, read without faulting (unreadable memory reads as none).
-static Value string_at(const StructRecord* s, uint32_t i, const void* p) {
-    if (p == s->kept[i]) return make_string(static_cast<const char*>(p));
-    std::string text;
-    if (!foreign_text(p, &text)) return make_none();
-    return make_string_n(TYPE_STRING, text.data(), text.size());
-}
-
 Value struct_field_get(const StructRecord* s, uint32_t i) {
     const StructField& f = s->fields[i];
     const uint8_t* at = s->data + f.offset;
@@ -145,8 +135,11 @@ Value struct_field_get(const StructRecord* s, uint32_t i) {
             return make_pair(xy[0], xy[1]);
         }
         case CTYPE_STRING: {
+            // The struct's own copy, or memory that C or a binary put there, read without
+            // faulting (unreadable memory reads as none).
             void* p = stored_pointer(at);
-            return p ? string_at(s, i, p) : make_none();
+            if (p && p == s->kept[i]) return make_string(static_cast<const char*>(p));
+            return ctype_foreign_string(p);
         }
         case CTYPE_STRUCT:
             return s->kept[i] ? struct_value(static_cast<StructRecord*>(s->kept[i])) : make_none();
