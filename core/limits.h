@@ -25,6 +25,7 @@ enum {
     LIMIT_WAIT_SLICE_MS = 200,  // longest wait between window-message pumps while waiting on ports
     LIMIT_WAIT_PORTS = 64,      // ports one wait watches (the rest of its block is ignored)
     LIMIT_LINE_READ = 4095,     // characters one console read takes from standard input
+    LIMIT_WHERE_LINE = 200,     // characters of source shown by the line that says where an error was
     LIMIT_NET_RECEIVE = 8192,   // bytes one socket receive asks for
     LIMIT_STRUCT_DECLARATIONS = 65536, // fields one struct lays out, nested ones included: a
                                 //   nested declaration used many times would lay out for ever

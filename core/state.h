@@ -10,7 +10,8 @@
 struct Function;
 struct Symbol;
 
-enum PendingExit { EXIT_NONE = 0, EXIT_BREAK = 1, EXIT_RETURN = 2 };
+// EXIT_INTERRUPT is set by Ctrl-C (lang/interrupt.h): only the top-level trap takes it.
+enum PendingExit { EXIT_NONE = 0, EXIT_BREAK = 1, EXIT_RETURN = 2, EXIT_INTERRUPT = 3 };
 
 // A running call of a script function: its frame and the chain it was called from.
 struct RunningCall {

@@ -19,6 +19,7 @@
 #include "lang/scan.h"
 #include "lang/shortcut.h"
 #include "lang/trap.h"
+#include "ports/port_units.h"
 
 // The short spec of a row scanned into a block with room for exactly its values.
 static Value scan_spec(const char* text) { return scan_all(text, 0); }
@@ -135,6 +136,7 @@ void boot_environment() {
     g.chain = g.global;
     g.settrace = getenv("Z2_SETTRACE") != nullptr;
     g.trace_errors = getenv("Z2_TRACE") != nullptr;
+    port_units_init();
 
     for (int row = 0; row < NATIVE_COUNT; row++) put_global(native_table[row].name, boot_native_value(row));
 
