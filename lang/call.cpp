@@ -8,7 +8,6 @@
 #include <alloca.h>
 
 #include <algorithm>
-
 #include <cstring>
 #include <memory>
 #include <unordered_map>
