@@ -27,6 +27,9 @@ enum {
     LIMIT_LINE_READ = 4095,     // characters one console read takes from standard input
     LIMIT_WHERE_LINE = 200,     // characters of source shown by the line that says where an error was
     LIMIT_NET_RECEIVE = 8192,   // bytes one socket receive asks for
+    LIMIT_PORT_KINDS = 16,      // port kinds, and kinds of port object without a record, registered
+                                //   at start-up (a fixed handful of units; more stops start-up)
+    LIMIT_URL_SCHEMES = 32,     // url schemes registered at start-up (likewise)
     LIMIT_STRUCT_DECLARATIONS = 65536, // fields one struct lays out, nested ones included: a
                                 //   nested declaration used many times would lay out for ever
 };

@@ -36,7 +36,8 @@ struct State {
     long loop_limit;          // Z2_LOOP_LIMIT (0 = none), read on first use
     bool loop_limit_read;     //   whether it has been read
     bool settrace;            // Z2_SETTRACE is set
-    bool trace_errors;        // Z2_TRACE is set
+    void (*trace_error)();    // writes the trace line of a raised error before it unwinds (set at
+                              //   start-up when Z2_TRACE is set), else null
     uintptr_t stack_limit;    // deepest machine stack address calls may reach, or 0 (no check)
     Value collect_target;     // block that `keep` appends to inside `collect`; collect restores it
     RunningCall* calls;       // running script-function calls, innermost last (collected memory)

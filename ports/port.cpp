@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/limits.h"
 #include "core/memory.h"
 #include "core/series.h"
 #include "core/state.h"
@@ -38,10 +39,9 @@ PortRecord* port_record_new(const PortKindType* type, int64_t* handle) {
 // ---- the registered kinds -----------------------------------------------------------------------
 // A handful of each, registered at start-up: searched in order.
 
-static constexpr int MAX_KINDS = 16;
-static const PortKindType* kinds[MAX_KINDS];
+static const PortKindType* kinds[LIMIT_PORT_KINDS];
 static int kind_count;
-static const PortObjectType* object_types[MAX_KINDS];
+static const PortObjectType* object_types[LIMIT_PORT_KINDS];
 static int object_type_count;
 
 // Puts entry in table under its name: replaces an entry of the same name, else appends.
@@ -53,7 +53,7 @@ static void register_named(const T** table, int* count, const T* entry) {
             return;
         }
     }
-    if (*count == MAX_KINDS) abort();  // a fixed handful of units register: never reached
+    if (*count == LIMIT_PORT_KINDS) abort();  // only a unit's init routine registers
     table[(*count)++] = entry;
 }
 

@@ -3,10 +3,12 @@
 // dispatch through it. A spec no scheme opens gives a plain object instead of a port.
 #include <strings.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "core/context.h"
 #include "core/error.h"
+#include "core/limits.h"
 #include "core/series.h"
 #include "core/state.h"
 #include "natives/series.h"
@@ -95,8 +97,7 @@ static PortSpec split_object(Context* c) {
 // ---- the scheme table ---------------------------------------------------------------------------
 // A few dozen at most, registered at start-up: searched in order.
 
-static constexpr int MAX_SCHEMES = 32;
-static const UrlScheme* schemes[MAX_SCHEMES];
+static const UrlScheme* schemes[LIMIT_URL_SCHEMES];
 static int scheme_count;
 
 void url_register_scheme(const UrlScheme* scheme) {
@@ -106,7 +107,7 @@ void url_register_scheme(const UrlScheme* scheme) {
             return;
         }
     }
-    if (scheme_count == MAX_SCHEMES) abort();  // a fixed handful of units register: never reached
+    if (scheme_count == LIMIT_URL_SCHEMES) abort();  // only a unit's init routine registers
     schemes[scheme_count++] = scheme;
 }
 

@@ -17,6 +17,7 @@
 #include "lang/load.h"
 #include "lang/mold.h"
 #include "ports/port.h"
+#include "ports/port_units.h"
 #include "ports/scheme.h"
 
 namespace {
@@ -68,6 +69,7 @@ const UrlScheme probe_scheme = {.name = "probe", .open_forms = SPEC_URL | SPEC_B
 
 void any_read(Value* result, const Value& url, bool, bool) { *result = make_string(("any " + port_text(url)).c_str()); }
 const UrlScheme any_scheme = {.name = URL_ANY_SCHEME, .read = any_read};
+const UrlScheme any_stand_in = {.name = URL_ANY_SCHEME};  // no routines: url reads raise again
 
 void tcp_open(Value* result, const Value&, const PortSpec&, const OpenFlags&) { *result = make_string("tcp unit"); }
 const UrlScheme tcp_scheme = {.name = "tcp", .open_forms = SPEC_ANY, .open = tcp_open};
@@ -145,7 +147,7 @@ TEST_F(Registration, AUnitsRecordReplacesItsStandIn) {
     url_register_scheme(&tcp_scheme);
     EXPECT_EQ(run("open tcp://localhost:9"), "\"tcp unit\"");
     EXPECT_EQ(run("open [host: \"localhost\" port-id: 9]"), "\"tcp unit\"");
-    boot_environment();  // start-up's registrations again: the stand-in is back
+    port_units_init();  // start-up's registrations again: the stand-in is back
     EXPECT_EQ(run("open tcp://localhost:9"), "!! native-not-implemented");
 }
 
@@ -156,7 +158,7 @@ TEST_F(Registration, UrlsWithoutAReaderGoToAnyOtherUrl) {
     EXPECT_EQ(run("read http://example.invalid/"), "\"any http://example.invalid/\"");
     EXPECT_EQ(run("read probe://x"), "\"any probe://x\"");
     EXPECT_EQ(run("write http://example.invalid/ 1"), "!! native-not-implemented");
-    boot_environment();
+    url_register_scheme(&any_stand_in);
 }
 
 TEST_F(Registration, PortObjectsWithoutARecord) {
