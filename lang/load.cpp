@@ -12,6 +12,7 @@
 #include "core/intern.h"
 #include "core/series.h"
 #include "core/state.h"
+#include "ffi/library.h"
 #include "lang/scan.h"
 #include "lang/where.h"
 #include "ports/files.h"
@@ -98,7 +99,8 @@ void n_load(Value* result, Value* args, int count) {
     const Value source = args[0];
     bool text_source = source.type == TYPE_STRING || source.type == TYPE_FILE;
     if (text_source && refinement_set(args, count, "library")) {
-        raise_error("native-not-implemented", "load/library");
+        *result = library_open(text_from_index(source).c_str());
+        return;
     }
     switch (source.type) {
         case TYPE_STRING:
