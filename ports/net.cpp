@@ -1,0 +1,237 @@
+// The network port kinds: opening TCP clients, listeners and UDP endpoints with their fields,
+// accepting connections, and the kinds' read, write, read-io, write-io and close.
+#include "ports/net.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/error.h"
+#include "core/limits.h"
+#include "core/series.h"
+#include "ports/hooks.h"
+#include "ports/port.h"
+#include "ports/socket.h"
+
+// Time limits of the network kinds, in milliseconds.
+static constexpr int CONNECT_MS = 12000;          // one address's connect
+static constexpr int RECEIVE_OPTION_MS = 12000;   // the kernel's receive limit on connections
+static constexpr int READ_FALLBACK_MS = 5000;     // read and read-io when the timeout is not positive
+static constexpr int ACCEPT_FALLBACK_MS = 10000;  // accept when the timeout is not positive
+// The port a client or a UDP destination uses when none was given.
+static constexpr int64_t DEFAULT_PORT = 80;
+
+Value net_address_tuple(const char* text) {
+    uint8_t part[4] = {0, 0, 0, 0};
+    const char* p = text;
+    for (int i = 0; i < 4 && *p >= '0' && *p <= '9'; i++) {
+        // Arithmetic modulo 256 keeps exactly the low byte of the whole number.
+        while (*p >= '0' && *p <= '9') part[i] = static_cast<uint8_t>(part[i] * 10 + (*p++ - '0'));
+        if (*p != '.') break;
+        p++;
+    }
+    return make_tuple4(part[0], part[1], part[2], part[3]);
+}
+
+// ---- opening ----------------------------------------------------------------------------------
+
+static void set_integer(Context* port, const char* name, int64_t n) { port_set_field(port, name, make_integer(n)); }
+static void set_address(Context* port, const char* name, const char* text) {
+    port_set_field(port, name, net_address_tuple(text));
+}
+
+static void keep_text(char (&to)[64], const char* text) { snprintf(to, sizeof to, "%s", text); }
+
+// A new port of a kind on a socket, with the open refinements that network ports use.
+static Context* new_port(int32_t kind, int s, bool binary, bool lines, PortRecord** record) {
+    int64_t handle;
+    PortRecord* r = port_record_new(kind, &handle);
+    r->socket = s;
+    r->binary = binary;
+    r->lines = lines;
+    *record = r;
+    return port_object_new(kind, handle);
+}
+
+// The state of listeners and UDP ports: their kind code, and a line feed as line terminator.
+static void set_unconnected_state(Context* port, int64_t func) {
+    Context* state = port_state(port);
+    port_set_field(state, "flags", make_integer(4719107));
+    port_set_field(state, "func", make_integer(func));
+    port_set_field(state, "with", make_string("\n"));
+}
+
+static void set_credentials(Context* port, const PortSpec& spec) {
+    if (!spec.user.empty()) port_set_field(port, "user", make_string_n(TYPE_STRING, spec.user.data(), spec.user.size()));
+    if (!spec.pass.empty()) port_set_field(port, "pass", make_string_n(TYPE_STRING, spec.pass.data(), spec.pass.size()));
+}
+
+// The fields of a connected TCP port (opened or accepted) from its two ends.
+static void set_connection(Context* port, PortRecord* r, const SocketEnd& local, const SocketEnd& remote) {
+    r->connected = true;
+    keep_text(r->local_address, local.address);
+    keep_text(r->remote_address, remote.address);
+    socket_set_receive_timeout(r->socket, RECEIVE_OPTION_MS);
+    set_address(port, "host", remote.address);
+    set_integer(port, "port-id", remote.port);
+    set_integer(port, "remote-port", remote.port);
+    set_integer(port, "local-port", local.port);
+    set_address(port, "local-ip", local.address);
+    set_address(port, "remote-ip", remote.address);
+}
+
+static Context* open_tcp_client(const PortSpec& spec, const OpenFlags& flags) {
+    SocketEnd local, remote;
+    int64_t port_number = spec.port_id > 0 ? spec.port_id : DEFAULT_PORT;
+    int s = socket_connect(spec.host.c_str(), port_number, CONNECT_MS, &local, &remote);
+    if (s == SOCKET_NONE) raise_error("cannot-connect", spec.host.c_str());
+    PortRecord* r;
+    Context* port = new_port(PORT_TCP, s, flags.binary, flags.lines, &r);
+    set_connection(port, r, local, remote);
+    set_credentials(port, spec);
+    return port;
+}
+
+static Context* open_tcp_listener(const PortSpec& spec, const OpenFlags& flags) {
+    int s = socket_listen(spec.port_id);
+    if (s == SOCKET_NONE) raise_error("cannot-open", spec.host.c_str());
+    PortRecord* r;
+    Context* port = new_port(PORT_TCP, s, flags.binary, flags.lines, &r);
+    r->listening = true;
+    set_integer(port, "port-id", spec.port_id);
+    set_integer(port, "local-port", spec.port_id);
+    set_address(port, "local-ip", "0.0.0.0");
+    set_credentials(port, spec);
+    set_unconnected_state(port, 6);
+    return port;
+}
+
+static Context* open_udp(const PortSpec& spec, const OpenFlags& flags) {
+    bool has_host = !spec.host.empty();
+    SocketEnd local;
+    int s = socket_bind_datagram(has_host ? 0 : spec.port_id, &local);
+    if (s == SOCKET_NONE) raise_error("cannot-open");
+    PortRecord* r;
+    Context* port = new_port(PORT_UDP, s, flags.binary, flags.lines, &r);
+    if (has_host) {
+        int64_t port_number = spec.port_id > 0 ? spec.port_id : DEFAULT_PORT;
+        SocketTarget target;
+        r->has_target = socket_resolve_target(spec.host.c_str(), port_number, &target);
+        static_assert(sizeof target.address == sizeof r->target, "a target fits the record");
+        memcpy(r->target, target.address, sizeof r->target);
+        r->target_length = target.length;
+        keep_text(r->remote_address, spec.host.c_str());
+        set_address(port, "host", spec.host.c_str());
+        set_address(port, "remote-ip", spec.host.c_str());
+        set_integer(port, "port-id", port_number);
+        set_integer(port, "remote-port", port_number);
+        set_integer(port, "local-port", 0);
+        set_address(port, "local-ip", "0.0.0.0");
+    } else {
+        keep_text(r->local_address, local.address);
+        set_integer(port, "port-id", local.port);
+        set_integer(port, "local-port", local.port);
+        set_address(port, "local-ip", local.address);
+    }
+    set_credentials(port, spec);
+    set_unconnected_state(port, 4);
+    return port;
+}
+
+void net_open_port(Value* result, const PortSpec& spec, const OpenFlags& flags) {
+    bool udp = strcasecmp(spec.scheme.c_str(), "udp") == 0;
+    Context* port = udp ? open_udp(spec, flags) : spec.host.empty() ? open_tcp_listener(spec, flags) : open_tcp_client(spec, flags);
+    *result = make_object(port);
+}
+
+void net_accept(Value* result, const Value& listener, PortRecord* r) {
+    if (r->socket < 0) raise_error("invalid-action", "first");
+    port_refresh_timeout(r, listener.object);
+    SocketEnd local, remote;
+    int s = socket_accept(r->socket, r->timeout > 0 ? r->timeout : ACCEPT_FALLBACK_MS, &local, &remote);
+    if (s == SOCKET_NONE) {
+        *result = make_none();
+        return;
+    }
+    PortRecord* accepted;
+    Context* port = new_port(PORT_TCP, s, r->binary, r->lines, &accepted);
+    set_connection(port, accepted, local, remote);
+    *result = make_object(port);
+}
+
+// ---- the kinds' routines ----------------------------------------------------------------------
+
+static int read_limit(const PortRecord* r) { return r->timeout > 0 ? r->timeout : READ_FALLBACK_MS; }
+
+static Value net_read(PortRecord* r, Context*, int64_t part) {
+    if (r->socket < 0) return make_none();
+    if (r->pending_length) {
+        uint32_t n = part >= 0 && part < r->pending_length ? static_cast<uint32_t>(part) : r->pending_length;
+        Value v = port_bytes_result(r->pending, n, r->binary, r->lines);
+        port_pending_drop(r, n);
+        return v;
+    }
+    uint8_t bytes[LIMIT_NET_RECEIVE];
+    int64_t got = socket_receive(r->socket, bytes, sizeof bytes, read_limit(r));
+    if (got == SOCKET_TIMEOUT) {
+        if (part < 0) raise_error("no-data");
+        return make_none();
+    }
+    if (got <= 0) {
+        r->closed = true;
+        return make_none();
+    }
+    size_t n = static_cast<size_t>(got);
+    if (part >= 0 && got > part) {
+        port_pending_append(r, bytes + part, n - static_cast<size_t>(part));
+        n = static_cast<size_t>(part);
+    }
+    return port_bytes_result(bytes, n, r->binary, r->lines);
+}
+
+static int64_t net_write_io(PortRecord* r, Context*, const uint8_t* bytes, int64_t n) {
+    if (r->socket < 0) return 0;
+    if (r->kind == PORT_TCP) return socket_send_all(r->socket, bytes, static_cast<size_t>(n));
+    if (!r->has_target) return 0;
+    SocketTarget target;
+    memcpy(target.address, r->target, sizeof target.address);
+    target.length = r->target_length;
+    return socket_send_datagram(r->socket, bytes, static_cast<size_t>(n), target);
+}
+
+// Sends, then keeps a copy of what was written in the state's outBuffer.
+static void net_write(PortRecord* r, Context* port, const uint8_t* bytes, size_t n) {
+    net_write_io(r, port, bytes, static_cast<int64_t>(n));
+    if (Context* state = port_state(port)) port_set_field(state, "outBuffer", make_binary(bytes, n));
+}
+
+// At most length bytes (never more than one receive) from the pending data or one receive,
+// straight into the buffer; 0 on timeout or end, which leave the port open.
+static int64_t net_read_io(PortRecord* r, Context*, Series* buffer, int64_t length) {
+    if (r->socket < 0) return 0;
+    uint32_t room = UINT32_MAX / 2 - std::min<uint32_t>(buffer->length, UINT32_MAX / 2);
+    uint32_t want = static_cast<uint32_t>(std::min<int64_t>({length, LIMIT_NET_RECEIVE, room}));
+    if (r->pending_length) {
+        uint32_t n = std::min(want, r->pending_length);
+        series_append_bytes(buffer, r->pending, n);
+        port_pending_drop(r, n);
+        return n;
+    }
+    uint32_t at = buffer->length;
+    series_ensure(buffer, at + want);
+    int64_t got = socket_receive(r->socket, buffer->bytes + at, want, read_limit(r));
+    if (got <= 0) return 0;
+    series_set_length(buffer, at + static_cast<uint32_t>(got));
+    return got;
+}
+
+static void net_close(PortRecord* r, Context*) {
+    socket_close(r->socket);
+    r->socket = SOCKET_NONE;
+}
+
+static const PortKindOps net_ops = {net_read, net_write, net_read_io, net_write_io, net_close};
+
+const PortKindOps* net_port_ops(int) { return &net_ops; }
