@@ -38,10 +38,11 @@ void n_get_modes(Value* result, Value* args, int count) {
     const Value& wanted = series_arg(args, count, 1);
     *result = make_none();
     if (!r) return;
+    int socket = port_socket(r);
     bool single = wanted.type == TYPE_WORD || wanted.type == TYPE_SET_WORD || wanted.type == TYPE_LIT_WORD;
     if (single) {
         const SocketMode* m = find_mode(wanted);
-        *result = m ? make_logic(socket_option(r->socket, m->option)) : make_block(1);
+        *result = m ? make_logic(socket_option(socket, m->option)) : make_block(1);
         return;
     }
     if (wanted.type != TYPE_BLOCK) return;
@@ -51,7 +52,7 @@ void n_get_modes(Value* result, Value* args, int count) {
         const SocketMode* m = find_mode(word);
         if (!m) continue;
         series_append_value(result->series, make_word(TYPE_SET_WORD, word.word.sym));
-        series_append_value(result->series, make_logic(socket_option(r->socket, m->option)));
+        series_append_value(result->series, make_logic(socket_option(socket, m->option)));
     }
 }
 
@@ -61,7 +62,8 @@ void n_set_modes(Value* result, Value* args, int count) {
     PortRecord* r = port_record_of(series_arg(args, count, 0));
     const Value& pairs = series_arg(args, count, 1);
     *result = make_none();
-    if (!r || r->socket < 0 || pairs.type != TYPE_BLOCK) return;
+    int socket = r ? port_socket(r) : -1;
+    if (socket < 0 || pairs.type != TYPE_BLOCK) return;
     Series* s = pairs.series;
     for (uint32_t i = pairs.index; i < s->length;) {
         const Value& key = s->cells[i];
@@ -78,7 +80,7 @@ void n_set_modes(Value* result, Value* args, int count) {
         const SocketMode* m = find_mode(key);
         if (!m) continue;
         bool on = is_true(v);
-        socket_set_option(r->socket, m->option, on);
+        socket_set_option(socket, m->option, on);
         if (m->option == SOCKET_BROADCAST && getenv("Z2_PORT_DEBUG")) fprintf(stderr, "[port] broadcast=%d\n", on ? 1 : 0);
     }
 }

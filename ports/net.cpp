@@ -11,9 +11,22 @@
 #include "core/error.h"
 #include "core/limits.h"
 #include "core/series.h"
-#include "ports/hooks.h"
 #include "ports/port.h"
+#include "ports/port_units.h"
+#include "ports/scheme.h"
 #include "ports/socket.h"
+
+// The record of a network port: the head every kind shares, then the socket and its ends.
+struct NetPort : PortRecord {
+    int socket;               // SOCKET_NONE once closed
+    bool listening;           // a TCP listener
+    bool connected;           // a TCP connection, opened or accepted
+    char local_address[64];   // text of the local address
+    char remote_address[64];  // text of the peer's address (a UDP port's host text)
+    SocketTarget target;      // a UDP port's destination; length 0 when it has none
+};
+
+extern const PortKindType tcp_port_type, udp_port_type;
 
 // Time limits of the network kinds, in milliseconds.
 static constexpr int CONNECT_MS = 12000;          // one address's connect
@@ -45,22 +58,14 @@ static void set_address(Context* port, const char* name, const char* text) {
 static void keep_text(char (&to)[64], const char* text) { snprintf(to, sizeof to, "%s", text); }
 
 // A new port of a kind on a socket, with the open refinements that network ports use.
-static Context* new_port(int32_t kind, int s, bool binary, bool lines, PortRecord** record) {
+static Context* new_port(const PortKindType* type, int s, bool binary, bool lines, NetPort** record) {
     int64_t handle;
-    PortRecord* r = port_record_new(kind, &handle);
+    NetPort* r = static_cast<NetPort*>(port_record_new(type, &handle));
     r->socket = s;
     r->binary = binary;
     r->lines = lines;
     *record = r;
-    return port_object_new(kind, handle);
-}
-
-// The state of listeners and UDP ports: their kind code, and a line feed as line terminator.
-static void set_unconnected_state(Context* port, int64_t func) {
-    Context* state = port_state(port);
-    port_set_field(state, "flags", make_integer(4719107));
-    port_set_field(state, "func", make_integer(func));
-    port_set_field(state, "with", make_string("\n"));
+    return port_object_new(type, handle);
 }
 
 static void set_credentials(Context* port, const PortSpec& spec) {
@@ -69,7 +74,7 @@ static void set_credentials(Context* port, const PortSpec& spec) {
 }
 
 // The fields of a connected TCP port (opened or accepted) from its two ends.
-static void set_connection(Context* port, PortRecord* r, const SocketEnd& local, const SocketEnd& remote) {
+static void set_connection(Context* port, NetPort* r, const SocketEnd& local, const SocketEnd& remote) {
     r->connected = true;
     keep_text(r->local_address, local.address);
     keep_text(r->remote_address, remote.address);
@@ -87,8 +92,8 @@ static Context* open_tcp_client(const PortSpec& spec, const OpenFlags& flags) {
     int64_t port_number = spec.port_id > 0 ? spec.port_id : DEFAULT_PORT;
     int s = socket_connect(spec.host.c_str(), port_number, CONNECT_MS, &local, &remote);
     if (s == SOCKET_NONE) raise_error("cannot-connect", spec.host.c_str());
-    PortRecord* r;
-    Context* port = new_port(PORT_TCP, s, flags.binary, flags.lines, &r);
+    NetPort* r;
+    Context* port = new_port(&tcp_port_type, s, flags.binary, flags.lines, &r);
     set_connection(port, r, local, remote);
     set_credentials(port, spec);
     return port;
@@ -97,14 +102,18 @@ static Context* open_tcp_client(const PortSpec& spec, const OpenFlags& flags) {
 static Context* open_tcp_listener(const PortSpec& spec, const OpenFlags& flags) {
     int s = socket_listen(spec.port_id);
     if (s == SOCKET_NONE) raise_error("cannot-open", spec.host.c_str());
-    PortRecord* r;
-    Context* port = new_port(PORT_TCP, s, flags.binary, flags.lines, &r);
+    NetPort* r;
+    Context* port = new_port(&tcp_port_type, s, flags.binary, flags.lines, &r);
     r->listening = true;
     set_integer(port, "port-id", spec.port_id);
     set_integer(port, "local-port", spec.port_id);
     set_address(port, "local-ip", "0.0.0.0");
     set_credentials(port, spec);
-    set_unconnected_state(port, 6);
+    // A listener's state is that of an unconnected port, with a kind code of its own.
+    Context* state = port_state(port);
+    port_set_field(state, "flags", make_integer(4719107));
+    port_set_field(state, "func", make_integer(6));
+    port_set_field(state, "with", make_string("\n"));
     return port;
 }
 
@@ -113,15 +122,11 @@ static Context* open_udp(const PortSpec& spec, const OpenFlags& flags) {
     SocketEnd local;
     int s = socket_bind_datagram(has_host ? 0 : spec.port_id, &local);
     if (s == SOCKET_NONE) raise_error("cannot-open");
-    PortRecord* r;
-    Context* port = new_port(PORT_UDP, s, flags.binary, flags.lines, &r);
+    NetPort* r;
+    Context* port = new_port(&udp_port_type, s, flags.binary, flags.lines, &r);
     if (has_host) {
         int64_t port_number = spec.port_id > 0 ? spec.port_id : DEFAULT_PORT;
-        SocketTarget target;
-        r->has_target = socket_resolve_target(spec.host.c_str(), port_number, &target);
-        static_assert(sizeof target.address == sizeof r->target, "a target fits the record");
-        memcpy(r->target, target.address, sizeof r->target);
-        r->target_length = target.length;
+        socket_resolve_target(spec.host.c_str(), port_number, &r->target);  // none: writes are dropped
         keep_text(r->remote_address, spec.host.c_str());
         set_address(port, "host", spec.host.c_str());
         set_address(port, "remote-ip", spec.host.c_str());
@@ -136,27 +141,27 @@ static Context* open_udp(const PortSpec& spec, const OpenFlags& flags) {
         set_address(port, "local-ip", local.address);
     }
     set_credentials(port, spec);
-    set_unconnected_state(port, 4);
     return port;
 }
 
-void net_open_port(Value* result, const PortSpec& spec, const OpenFlags& flags) {
+static void net_open(Value* result, const Value&, const PortSpec& spec, const OpenFlags& flags) {
     bool udp = strcasecmp(spec.scheme.c_str(), "udp") == 0;
     Context* port = udp ? open_udp(spec, flags) : spec.host.empty() ? open_tcp_listener(spec, flags) : open_tcp_client(spec, flags);
     *result = make_object(port);
 }
 
-void net_accept(Value* result, const Value& listener, PortRecord* r) {
-    if (r->socket < 0) raise_error("invalid-action", "first");
-    port_refresh_timeout(r, listener.object);
+// first on a TCP port: accepts a connection on a listener (its timeout already refreshed).
+static void net_accept(Value* result, const Value&, PortRecord* head) {
+    NetPort* r = static_cast<NetPort*>(head);
+    if (!r->listening || r->socket < 0) raise_error("invalid-action", "first");
     SocketEnd local, remote;
     int s = socket_accept(r->socket, r->timeout > 0 ? r->timeout : ACCEPT_FALLBACK_MS, &local, &remote);
     if (s == SOCKET_NONE) {
         *result = make_none();
         return;
     }
-    PortRecord* accepted;
-    Context* port = new_port(PORT_TCP, s, r->binary, r->lines, &accepted);
+    NetPort* accepted;
+    Context* port = new_port(&tcp_port_type, s, r->binary, r->lines, &accepted);
     set_connection(port, accepted, local, remote);
     *result = make_object(port);
 }
@@ -165,7 +170,8 @@ void net_accept(Value* result, const Value& listener, PortRecord* r) {
 
 static int read_limit(const PortRecord* r) { return r->timeout > 0 ? r->timeout : READ_FALLBACK_MS; }
 
-static Value net_read(PortRecord* r, Context*, int64_t part) {
+static Value net_read(PortRecord* head, Context*, int64_t part) {
+    NetPort* r = static_cast<NetPort*>(head);
     if (r->socket < 0) return make_none();
     if (r->pending_length) {
         uint32_t n = part >= 0 && part < r->pending_length ? static_cast<uint32_t>(part) : r->pending_length;
@@ -191,14 +197,11 @@ static Value net_read(PortRecord* r, Context*, int64_t part) {
     return port_bytes_result(bytes, n, r->binary, r->lines);
 }
 
-static int64_t net_write_io(PortRecord* r, Context*, const uint8_t* bytes, int64_t n) {
+static int64_t net_write_io(PortRecord* head, Context*, const uint8_t* bytes, int64_t n) {
+    NetPort* r = static_cast<NetPort*>(head);
     if (r->socket < 0) return 0;
-    if (r->kind == PORT_TCP) return socket_send_all(r->socket, bytes, static_cast<size_t>(n));
-    if (!r->has_target) return 0;
-    SocketTarget target;
-    memcpy(target.address, r->target, sizeof target.address);
-    target.length = r->target_length;
-    return socket_send_datagram(r->socket, bytes, static_cast<size_t>(n), target);
+    if (r->type == &tcp_port_type) return socket_send_all(r->socket, bytes, static_cast<size_t>(n));
+    return socket_send_datagram(r->socket, bytes, static_cast<size_t>(n), r->target);
 }
 
 // Sends, then keeps a copy of what was written in the state's outBuffer.
@@ -209,7 +212,8 @@ static void net_write(PortRecord* r, Context* port, const uint8_t* bytes, size_t
 
 // At most length bytes (never more than one receive) from the pending data or one receive,
 // straight into the buffer; 0 on timeout or end, which leave the port open.
-static int64_t net_read_io(PortRecord* r, Context*, Series* buffer, int64_t length) {
+static int64_t net_read_io(PortRecord* head, Context*, Series* buffer, int64_t length) {
+    NetPort* r = static_cast<NetPort*>(head);
     if (r->socket < 0) return 0;
     uint32_t room = UINT32_MAX / 2 - std::min<uint32_t>(buffer->length, UINT32_MAX / 2);
     uint32_t want = static_cast<uint32_t>(std::min<int64_t>({length, LIMIT_NET_RECEIVE, room}));
@@ -227,11 +231,57 @@ static int64_t net_read_io(PortRecord* r, Context*, Series* buffer, int64_t leng
     return got;
 }
 
-static void net_close(PortRecord* r, Context*) {
+static void net_close(PortRecord* head, Context*) {
+    NetPort* r = static_cast<NetPort*>(head);
     socket_close(r->socket);
     r->socket = SOCKET_NONE;
 }
 
-static const PortKindOps net_ops = {net_read, net_write, net_read_io, net_write_io, net_close};
+// wait polls the socket; a port without one is ready at once.
+static int net_wait_handle(PortRecord* head) {
+    NetPort* r = static_cast<NetPort*>(head);
+    return r->socket >= 0 ? r->socket : PORT_READY_NOW;
+}
 
-const PortKindOps* net_port_ops(int) { return &net_ops; }
+// ---- the kinds and their schemes --------------------------------------------------------------
+
+const PortKindType tcp_port_type = {
+    .name = "tcp",
+    .record_size = sizeof(NetPort),
+    .state_flags = 524803,
+    .state_func = 3,
+    .line_end = "\r\n",
+    .query_false = true,
+    .read = net_read,
+    .write = net_write,
+    .read_io = net_read_io,
+    .write_io = net_write_io,
+    .close = net_close,
+    .wait_handle = net_wait_handle,
+    .first = net_accept,
+};
+
+const PortKindType udp_port_type = {
+    .name = "udp",
+    .record_size = sizeof(NetPort),
+    .state_flags = 4719107,
+    .state_func = 4,
+    .line_end = "\n",
+    .query_false = true,
+    .read = net_read,
+    .write = net_write,
+    .read_io = net_read_io,
+    .write_io = net_write_io,
+    .close = net_close,
+    .wait_handle = net_wait_handle,
+};
+
+static const UrlScheme tcp_scheme = {.name = "tcp", .open_forms = SPEC_ANY, .open = net_open};
+static const UrlScheme udp_scheme = {.name = "udp", .open_forms = SPEC_ANY, .open = net_open};
+
+void net_port_init() {
+    port_register_kind(&tcp_port_type);
+    port_register_kind(&udp_port_type);
+    url_register_scheme(&tcp_scheme);
+    url_register_scheme(&udp_scheme);
+}

@@ -11,28 +11,23 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "ports/poller.h"
+
 // How long a send waits for the peer to make room before it gives up.
 static constexpr int SEND_WAIT_MS = 5000;
 static constexpr int LISTEN_BACKLOG = 16;
 
-static int64_t now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
-}
-
 // 1 when the socket has one of the events within timeout_ms, 0 on timeout, -1 on failure.
 static int wait_for(int s, short events, int timeout_ms) {
     pollfd p{s, events, 0};
-    int64_t end = now_ms() + (timeout_ms > 0 ? timeout_ms : 0);
+    int64_t end = poller_now_ms() + (timeout_ms > 0 ? timeout_ms : 0);
     for (;;) {
-        int64_t left = end - now_ms();
+        int64_t left = end - poller_now_ms();
         int n = poll(&p, 1, static_cast<int>(left > 0 ? left : 0));
         if (n > 0) return 1;
         if (n == 0) return 0;
@@ -138,9 +133,9 @@ int socket_listen(int64_t port) {
 }
 
 int socket_accept(int listener, int timeout_ms, SocketEnd* local, SocketEnd* remote) {
-    int64_t end = now_ms() + timeout_ms;
+    int64_t end = poller_now_ms() + timeout_ms;
     for (;;) {
-        int64_t left = end - now_ms();
+        int64_t left = end - poller_now_ms();
         if (wait_for(listener, POLLIN, static_cast<int>(left > 0 ? left : 0)) != 1) return SOCKET_NONE;
         // The accepted socket blocks (accept4 without SOCK_NONBLOCK does not inherit the mode).
         int s = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -180,13 +175,13 @@ bool socket_resolve_target(const char* host, int64_t port, SocketTarget* target)
 // ---- data -------------------------------------------------------------------------------------
 
 int64_t socket_receive(int s, void* bytes, size_t n, int timeout_ms) {
-    int64_t end = now_ms() + timeout_ms;
+    int64_t end = poller_now_ms() + timeout_ms;
     for (;;) {
         ssize_t got = recv(s, bytes, n, MSG_DONTWAIT);
         if (got >= 0) return got;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return SOCKET_FAILED;
-        int64_t left = end - now_ms();
+        int64_t left = end - poller_now_ms();
         int ready = left > 0 ? wait_for(s, POLLIN, static_cast<int>(left)) : 0;
         if (ready == 0) return SOCKET_TIMEOUT;
         if (ready < 0) return SOCKET_FAILED;
