@@ -5,8 +5,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "core/error.h"
 #include "core/limits.h"
@@ -16,21 +14,19 @@
 #include "ports/scheme.h"
 #include "ports/socket.h"
 
-// The record of a network port: the head every kind shares, then the socket and its ends.
+// The record of a network port: the head every kind shares, then the socket. (The addresses of
+// both ends are in the port's fields; nothing reads them from the record.)
 struct NetPort : PortRecord {
-    int socket;               // SOCKET_NONE once closed
-    bool listening;           // a TCP listener
-    bool connected;           // a TCP connection, opened or accepted
-    char local_address[64];   // text of the local address
-    char remote_address[64];  // text of the peer's address (a UDP port's host text)
-    SocketTarget target;      // a UDP port's destination; length 0 when it has none
+    int socket;                // SOCKET_NONE once closed
+    bool listening;            // a TCP listener
+    int32_t receive_limit_ms;  // the receive time limit last set on the socket (0: none yet)
+    SocketTarget target;       // a UDP port's destination; length 0 when it has none
 };
 
 extern const PortKindType tcp_port_type, udp_port_type;
 
 // Time limits of the network kinds, in milliseconds.
 static constexpr int CONNECT_MS = 12000;          // one address's connect
-static constexpr int RECEIVE_OPTION_MS = 12000;   // the kernel's receive limit on connections
 static constexpr int READ_FALLBACK_MS = 5000;     // read and read-io when the timeout is not positive
 static constexpr int ACCEPT_FALLBACK_MS = 10000;  // accept when the timeout is not positive
 // The port a client or a UDP destination uses when none was given.
@@ -55,16 +51,14 @@ static void set_address(Context* port, const char* name, const char* text) {
     port_set_field(port, name, net_address_tuple(text));
 }
 
-static void keep_text(char (&to)[64], const char* text) { snprintf(to, sizeof to, "%s", text); }
-
 // A new port of a kind on a socket, with the open refinements that network ports use.
-static Context* new_port(const PortKindType* type, int s, bool binary, bool lines, NetPort** record) {
+static Context* new_port(const PortKindType* type, int s, bool binary, bool lines, NetPort** record = nullptr) {
     int64_t handle;
     NetPort* r = static_cast<NetPort*>(port_record_new(type, &handle));
     r->socket = s;
     r->binary = binary;
     r->lines = lines;
-    *record = r;
+    if (record) *record = r;
     return port_object_new(type, handle);
 }
 
@@ -74,11 +68,7 @@ static void set_credentials(Context* port, const PortSpec& spec) {
 }
 
 // The fields of a connected TCP port (opened or accepted) from its two ends.
-static void set_connection(Context* port, NetPort* r, const SocketEnd& local, const SocketEnd& remote) {
-    r->connected = true;
-    keep_text(r->local_address, local.address);
-    keep_text(r->remote_address, remote.address);
-    socket_set_receive_timeout(r->socket, RECEIVE_OPTION_MS);
+static void set_connection(Context* port, const SocketEnd& local, const SocketEnd& remote) {
     set_address(port, "host", remote.address);
     set_integer(port, "port-id", remote.port);
     set_integer(port, "remote-port", remote.port);
@@ -92,9 +82,8 @@ static Context* open_tcp_client(const PortSpec& spec, const OpenFlags& flags) {
     int64_t port_number = spec.port_id > 0 ? spec.port_id : DEFAULT_PORT;
     int s = socket_connect(spec.host.c_str(), port_number, CONNECT_MS, &local, &remote);
     if (s == SOCKET_NONE) raise_error("cannot-connect", spec.host.c_str());
-    NetPort* r;
-    Context* port = new_port(&tcp_port_type, s, flags.binary, flags.lines, &r);
-    set_connection(port, r, local, remote);
+    Context* port = new_port(&tcp_port_type, s, flags.binary, flags.lines);
+    set_connection(port, local, remote);
     set_credentials(port, spec);
     return port;
 }
@@ -127,7 +116,6 @@ static Context* open_udp(const PortSpec& spec, const OpenFlags& flags) {
     if (has_host) {
         int64_t port_number = spec.port_id > 0 ? spec.port_id : DEFAULT_PORT;
         socket_resolve_target(spec.host.c_str(), port_number, &r->target);  // none: writes are dropped
-        keep_text(r->remote_address, spec.host.c_str());
         set_address(port, "host", spec.host.c_str());
         set_address(port, "remote-ip", spec.host.c_str());
         set_integer(port, "port-id", port_number);
@@ -135,7 +123,6 @@ static Context* open_udp(const PortSpec& spec, const OpenFlags& flags) {
         set_integer(port, "local-port", 0);
         set_address(port, "local-ip", "0.0.0.0");
     } else {
-        keep_text(r->local_address, local.address);
         set_integer(port, "port-id", local.port);
         set_integer(port, "local-port", local.port);
         set_address(port, "local-ip", local.address);
@@ -160,15 +147,23 @@ static void net_accept(Value* result, const Value&, PortRecord* head) {
         *result = make_none();
         return;
     }
-    NetPort* accepted;
-    Context* port = new_port(&tcp_port_type, s, r->binary, r->lines, &accepted);
-    set_connection(port, accepted, local, remote);
+    Context* port = new_port(&tcp_port_type, s, r->binary, r->lines);
+    set_connection(port, local, remote);
     *result = make_object(port);
 }
 
 // ---- the kinds' routines ----------------------------------------------------------------------
 
-static int read_limit(const PortRecord* r) { return r->timeout > 0 ? r->timeout : READ_FALLBACK_MS; }
+// One receive that waits at most the port's read limit (its timeout, or the fallback when that
+// is not positive); the socket's receive time limit is set again only when the limit changed.
+static int64_t receive(NetPort* r, void* bytes, size_t n) {
+    int32_t limit = r->timeout > 0 ? r->timeout : READ_FALLBACK_MS;
+    if (limit != r->receive_limit_ms) {
+        socket_set_receive_timeout(r->socket, limit);
+        r->receive_limit_ms = limit;
+    }
+    return socket_receive(r->socket, bytes, n);
+}
 
 static Value net_read(PortRecord* head, Context*, int64_t part) {
     NetPort* r = static_cast<NetPort*>(head);
@@ -180,7 +175,7 @@ static Value net_read(PortRecord* head, Context*, int64_t part) {
         return v;
     }
     uint8_t bytes[LIMIT_NET_RECEIVE];
-    int64_t got = socket_receive(r->socket, bytes, sizeof bytes, read_limit(r));
+    int64_t got = receive(r, bytes, sizeof bytes);
     if (got == SOCKET_TIMEOUT) {
         if (part < 0) raise_error("no-data");
         return make_none();
@@ -225,7 +220,7 @@ static int64_t net_read_io(PortRecord* head, Context*, Series* buffer, int64_t l
     }
     uint32_t at = buffer->length;
     series_ensure(buffer, at + want);
-    int64_t got = socket_receive(r->socket, buffer->bytes + at, want, read_limit(r));
+    int64_t got = receive(r, buffer->bytes + at, want);
     if (got <= 0) return 0;
     series_set_length(buffer, at + static_cast<uint32_t>(got));
     return got;

@@ -2,9 +2,9 @@
 // protocols built on TCP (FTP, mail) reach the operating system. socket_posix.cpp implements it
 // on BSD sockets; nothing else includes socket headers.
 //
-// Every routine is bounded in time: each wait takes a limit in milliseconds, sends give up when
-// the peer stops taking data, and no call blocks without one. Sockets stay in blocking mode;
-// waits are done with poll and single calls with "do not wait" flags. Writing to a peer that
+// Every routine is bounded in time: each wait takes a limit in milliseconds, a receive waits at
+// most the socket's receive time limit, sends give up when the peer stops taking data, and no
+// call blocks without a limit. Connected sockets stay in blocking mode. Writing to a peer that
 // has gone away fails the call, it never raises a signal. Only IPv4 addresses are used.
 #pragma once
 
@@ -45,7 +45,7 @@ int socket_listen(int64_t port);
 // in accept: a connection that goes away between the wait and the accept is no hang.)
 int socket_accept(int listener, int timeout_ms, SocketEnd* local, SocketEnd* remote);
 
-// Sets the kernel's receive time limit of a connected socket.
+// Sets the socket's receive time limit (at least 1 ms), which every socket_receive keeps to.
 void socket_set_receive_timeout(int s, int timeout_ms);
 
 // ---- datagrams --------------------------------------------------------------------------------
@@ -67,8 +67,10 @@ enum : int64_t {
 };
 
 // Receives at most n bytes (of a datagram socket: one datagram, cut at n, the sender dropped),
-// waiting up to timeout_ms for the first to arrive. Data already waiting is taken without a wait.
-int64_t socket_receive(int s, void* bytes, size_t n, int timeout_ms);
+// waiting for the first to arrive no longer than the socket's receive time limit. One system
+// call when data is there or arrives in time: setting the limit once and receiving costs less
+// than a wait and a receive for every read of a conversation.
+int64_t socket_receive(int s, void* bytes, size_t n);
 
 // Sends all n bytes on a stream. When the peer's window is full it waits up to 5000 ms for room
 // and tries again; it stops on any other failure or when that wait runs out. The count sent.
@@ -102,12 +104,11 @@ bool socket_host_name(std::string* name);
 // Replies of line protocols (FTP, SMTP, POP3, IMAP) are read through a SocketReader: it buffers
 // what arrives, hands out one line at a time with a cap on its length, and then exact byte counts
 // (literal bodies, data transfers) from the same buffer, so nothing read ahead is lost between
-// the two. Every call waits at most the reader's timeout for each piece of data, and its
+// the two. Every call waits at most the reader's time limit for each piece of data, and its
 // memory is bounded by the caller's cap or count.
 
 struct SocketReader {
     int socket;
-    int timeout_ms;                  // the longest wait for each receive
     uint32_t start, end;             // unread bytes are buffer[start, end)
     uint8_t buffer[8192];
 };
@@ -120,6 +121,7 @@ enum SocketReadResult {
     SOCKET_READ_FAILED,
 };
 
+// Starts reading a socket, setting its receive time limit (the longest wait for each receive).
 void socket_reader_init(SocketReader* reader, int s, int timeout_ms);
 // The next line without its line feed (and without a CR before it). A line of more than `cap`
 // bytes gives SOCKET_READ_TOO_LONG once more than cap bytes of it have arrived (at most one

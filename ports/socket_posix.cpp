@@ -148,10 +148,10 @@ int socket_accept(int listener, int timeout_ms, SocketEnd* local, SocketEnd* rem
 }
 
 void socket_set_receive_timeout(int s, int timeout_ms) {
+    if (timeout_ms < 1) timeout_ms = 1;  // 0 would mean no limit at all
     timeval t{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
 }
-
 // ---- datagrams --------------------------------------------------------------------------------
 
 int socket_bind_datagram(int64_t port, SocketEnd* local) {
@@ -174,20 +174,14 @@ bool socket_resolve_target(const char* host, int64_t port, SocketTarget* target)
 
 // ---- data -------------------------------------------------------------------------------------
 
-int64_t socket_receive(int s, void* bytes, size_t n, int timeout_ms) {
-    int64_t end = poller_now_ms() + timeout_ms;
+int64_t socket_receive(int s, void* bytes, size_t n) {
     for (;;) {
-        ssize_t got = recv(s, bytes, n, MSG_DONTWAIT);
+        ssize_t got = recv(s, bytes, n, 0);
         if (got >= 0) return got;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return SOCKET_FAILED;
-        int64_t left = end - poller_now_ms();
-        int ready = left > 0 ? wait_for(s, POLLIN, static_cast<int>(left)) : 0;
-        if (ready == 0) return SOCKET_TIMEOUT;
-        if (ready < 0) return SOCKET_FAILED;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return SOCKET_TIMEOUT;
+        if (errno != EINTR) return SOCKET_FAILED;
     }
 }
-
 int64_t socket_send_all(int s, const void* bytes, size_t n) {
     const char* p = static_cast<const char*>(bytes);
     size_t sent = 0;
@@ -276,14 +270,14 @@ bool socket_host_name(std::string* name) {
 
 void socket_reader_init(SocketReader* reader, int s, int timeout_ms) {
     reader->socket = s;
-    reader->timeout_ms = timeout_ms;
     reader->start = reader->end = 0;
+    socket_set_receive_timeout(s, timeout_ms);
 }
 
 // Receives more into the emptied buffer.
 static SocketReadResult refill(SocketReader* r) {
     r->start = r->end = 0;
-    int64_t got = socket_receive(r->socket, r->buffer, sizeof r->buffer, r->timeout_ms);
+    int64_t got = socket_receive(r->socket, r->buffer, sizeof r->buffer);
     if (got > 0) {
         r->end = static_cast<uint32_t>(got);
         return SOCKET_READ_OK;
