@@ -78,10 +78,6 @@ int64_t socket_send_all(int s, const void* bytes, size_t n);
 // Sends one datagram to a destination; the count sent, 0 on failure.
 int64_t socket_send_datagram(int s, const void* bytes, size_t n, const SocketTarget& target);
 
-// Waits up to timeout_ms until a socket has data (or a connection, or has been closed by the
-// peer): 1 ready, 0 timeout, -1 failure.
-int socket_wait_readable(int s, int timeout_ms);
-
 void socket_close(int s);
 
 // ---- options ----------------------------------------------------------------------------------
@@ -105,7 +101,18 @@ bool socket_host_name(std::string* name);
 // what arrives, hands out one line at a time with a cap on its length, and then exact byte counts
 // (literal bodies, data transfers) from the same buffer, so nothing read ahead is lost between
 // the two. Every call waits at most the reader's time limit for each piece of data, and its
-// memory is bounded by the caller's cap or count.
+// memory is bounded by the caller's cap or count. A client of a line protocol goes:
+//
+//     SocketEnd local, remote;
+//     int s = socket_connect(host, port, timeout_ms, &local, &remote);   // SOCKET_NONE: failed
+//     SocketReader reader;                    // about 8 KB: keep it in a record, not a hot frame
+//     socket_reader_init(&reader, s, timeout_ms);
+//     socket_send_all(s, command.data(), command.size());               // < size: peer gone
+//     socket_read_line(&reader, &reply, 4096);                          // anything but OK: give up
+//     ...
+//     socket_close(s);                        // on every path out, the failing ones too
+//
+// `remote.address` is the peer's address, the one a second (data) connection should go to.
 
 struct SocketReader {
     int socket;

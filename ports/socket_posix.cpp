@@ -204,8 +204,6 @@ int64_t socket_send_datagram(int s, const void* bytes, size_t n, const SocketTar
     return put > 0 ? put : 0;
 }
 
-int socket_wait_readable(int s, int timeout_ms) { return wait_for(s, POLLIN, timeout_ms); }
-
 void socket_close(int s) {
     if (s >= 0) close(s);
 }
