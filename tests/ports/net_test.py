@@ -18,7 +18,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 
 BANNER = re.compile(r"ZAVIK 2 clone -- [^\n]*\n")
 EXE = None
@@ -97,14 +96,14 @@ class Peer:
         self.sock.close()
 
 
-def read_all(conn, limit=1 << 26):
-    data = b""
-    while len(data) < limit:
-        chunk = conn.recv(65536)
-        if not chunk:
-            break
-        data += chunk
-    return data
+def in_thread(work):
+    """A stdout_line callback for run that starts work(line) in a thread, and a join for it."""
+    threads = []
+
+    def start(line):
+        threads.append(threading.Thread(target=work, args=(line,)))
+        threads[-1].start()
+    return start, lambda: [t.join() for t in threads]
 
 
 def expect_lines(r, lines):
@@ -172,9 +171,9 @@ def case_echo_server():
         result["c"] = c.recv(100)
         c.close()
 
-    done = []
-    r = run(ECHO_SERVER, stdout_line=lambda line: done.append(threading.Thread(target=clients, args=(line,))) or done[0].start())
-    done[0].join()
+    start, join = in_thread(clients)
+    r = run(ECHO_SERVER, stdout_line=start)
+    join()
     lines = r.out.splitlines()
     accepted = sorted(int(l.split()[1]) for l in lines if l.startswith("accepted"))
     if r.rc != 0 or lines[-1:] != ["served"] or accepted != sorted(ports):
@@ -202,9 +201,9 @@ write c "done"
         seen.append(s.recv(100))
         s.close()
     seen = []
-    threads = []
-    r = run(code, stdout_line=lambda line: threads.append(threading.Thread(target=client, args=(line,))) or threads[0].start())
-    threads[0].join()
+    start, join = in_thread(client)
+    r = run(code, stdout_line=start)
+    join()
     problem = expect_lines(r, [r.out.splitlines()[0], '["one" "two" "" "last"]'])
     return problem or (None if seen == [b"done\r\n"] else "client got %r" % seen)
 
