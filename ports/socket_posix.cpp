@@ -152,6 +152,7 @@ void socket_set_receive_timeout(int s, int timeout_ms) {
     timeval t{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
 }
+
 // ---- datagrams --------------------------------------------------------------------------------
 
 int socket_bind_datagram(int64_t port, SocketEnd* local) {
@@ -182,6 +183,7 @@ int64_t socket_receive(int s, void* bytes, size_t n) {
         if (errno != EINTR) return SOCKET_FAILED;
     }
 }
+
 int64_t socket_send_all(int s, const void* bytes, size_t n) {
     const char* p = static_cast<const char*>(bytes);
     size_t sent = 0;
