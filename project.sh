@@ -17,7 +17,7 @@ PACKAGES=(build-essential cmake pkg-config python3 clang
 
 # Peer interpreters and the compiler the benchmarks compare with, and valgrind for instruction
 # counts; the tests never need them.
-BENCH_PACKAGES=(python3 perl libffi-platypus-perl tcl lua5.4 g++ valgrind)
+BENCH_PACKAGES=(python3 perl libffi-platypus-perl tcl lua5.4 lua-socket g++ valgrind)
 
 install_missing() {  # install_missing [PACKAGE...]: those given, or PACKAGES
     local missing=() wanted=("${PACKAGES[@]}")
