@@ -76,10 +76,12 @@ void effect_blend_image(Image* target, const Image* source, int64_t x, int64_t y
     if (width <= 0 || height <= 0) return;
     // Only the rows and columns that land inside the target; 128 bits, so no offset overflows.
     using Wide = __int128;
-    int64_t i0 = static_cast<int64_t>(std::max<Wide>(0, -Wide{y}));
-    int64_t i1 = static_cast<int64_t>(std::min<Wide>(height, Wide{target->height} - y));
-    int64_t j0 = static_cast<int64_t>(std::max<Wide>(0, -Wide{x}));
-    int64_t j1 = static_cast<int64_t>(std::min<Wide>(width, Wide{target->width} - x));
+    Wide wi0 = std::max<Wide>(0, -Wide{y}), wi1 = std::min<Wide>(height, Wide{target->height} - y);
+    Wide wj0 = std::max<Wide>(0, -Wide{x}), wj1 = std::min<Wide>(width, Wide{target->width} - x);
+    if (wi0 >= wi1 || wj0 >= wj1) return;
+    // Now 0 <= start < end <= the size given, so every bound fits 64 bits.
+    int64_t i0 = static_cast<int64_t>(wi0), i1 = static_cast<int64_t>(wi1);
+    int64_t j0 = static_cast<int64_t>(wj0), j1 = static_cast<int64_t>(wj1);
     for (int64_t i = i0; i < i1; i++) {
         int64_t sy = static_cast<int64_t>(Wide{i} * source->height / height);
         for (int64_t j = j0; j < j1; j++) {

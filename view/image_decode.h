@@ -18,6 +18,10 @@ enum ImageDecoded {
 // that size. Never raises.
 ImageDecoded image_decode(const uint8_t* bytes, size_t n, Value* out);
 
+// The size the decoder reads from the header of an image it knows, before decoding anything;
+// false when it knows none there (or the data is of a kind it must not see, view/image_screen.h).
+bool image_decoder_size(const uint8_t* bytes, size_t n, int64_t* width, int64_t* height);
+
 // The declared size of a GIF, PNG, BMP or JPEG header (BMP's height taken absolute), read
 // without decoding; false when the bytes hold none of them.
 bool image_header_size(const uint8_t* bytes, size_t n, int64_t* width, int64_t* height);
