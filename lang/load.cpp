@@ -13,6 +13,7 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/scan.h"
+#include "view/image_decode.h"
 
 // A loaded block starts with room for 8 values and doubles as it fills.
 enum { LOADED_BLOCK_CAPACITY = 8 };
@@ -34,7 +35,8 @@ void load_take_header(const Value& block, Value* header) {
     if (has_header) series_remove(s, 0, 2);
 }
 
-Value load_script_file(const char* path, Value* header) {
+// The whole content of a file; raises cannot-open when it cannot be read.
+static std::string read_whole_file(const char* path) {
     FILE* f = fopen(path, "rb");
     if (!f) raise_error("cannot-open", path);
     std::string text;
@@ -44,8 +46,10 @@ Value load_script_file(const char* path, Value* header) {
     bool failed = ferror(f) != 0;  // a directory opens but cannot be read
     fclose(f);
     if (failed) raise_error("cannot-open", path);
-    return load_text(text.c_str(), header);
+    return text;
 }
+
+Value load_script_file(const char* path, Value* header) { return load_text(read_whole_file(path).c_str(), header); }
 
 // ---- the load native --------------------------------------------------------------------
 
@@ -70,6 +74,13 @@ static Value single_or_block(const Value& block) {
     return block.series->length == 1 ? block.series->cells[0] : block;
 }
 
+// Loaded data tried as an image first; an image past the pixel cap raises bad-image.
+static bool load_image(Value* result, const std::string& bytes) {
+    ImageDecoded got = image_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result);
+    if (got == IMAGE_TOO_LARGE) raise_error("bad-image");
+    return got == IMAGE_DECODED;
+}
+
 void n_load(Value* result, Value* args, int count) {
     const Value source = args[0];
     bool text_source = source.type == TYPE_STRING || source.type == TYPE_FILE;
@@ -80,10 +91,12 @@ void n_load(Value* result, Value* args, int count) {
         case TYPE_STRING:
             *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
             return;
-        case TYPE_BINARY:
-            // Image and sound data are not recognised yet: the bytes are loaded as text.
-            *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
+        case TYPE_BINARY: {
+            // Sound data is not recognised yet: bytes that are not an image are loaded as text.
+            std::string bytes = text_from_index(source);
+            if (!load_image(result, bytes)) *result = single_or_block(load_text(bytes.c_str(), nullptr));
             return;
+        }
         case TYPE_URL:
             raise_error("native-not-implemented", "load url");
         case TYPE_FILE: {
@@ -92,7 +105,8 @@ void n_load(Value* result, Value* args, int count) {
             if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
                 raise_error("native-not-implemented", "load directory");
             }
-            *result = single_or_block(load_script_file(path.c_str(), nullptr));
+            std::string bytes = read_whole_file(path.c_str());
+            if (!load_image(result, bytes)) *result = single_or_block(load_text(bytes.c_str(), nullptr));
             return;
         }
         default:

@@ -12,9 +12,7 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/mold.h"
-
-// Writes an image as a PNG file; defined by the image unit.
-bool image_write_png(const char* path, const Image* image) __attribute__((weak));
+#include "view/png_write.h"
 
 // Whether the refinement `name` of the running native is set (looked up in its own record).
 static bool refinement_set(const Value* args, int count, const char* name) {
@@ -54,7 +52,7 @@ void n_save(Value* result, Value* args, int count) {
     std::string path = n ? std::string(series_text(file.series, file.index), n) : std::string();
 
     if (value.type == TYPE_IMAGE && (ends_with_png(path) || refinement_set(args, count, "png"))) {
-        if (image_write_png && value.image) image_write_png(path.c_str(), value.image);
+        if (value.image) png_write_file(path.c_str(), value.image);  // a failure is not reported
         return;
     }
     std::string text = saved_text(value);
