@@ -1,8 +1,7 @@
 // Routines of other units that the series and conversion natives hand work to: ports answer
 // first, length?, copy and insert themselves; struct ordinals, make routine! and make struct!
-// belong to the external-library unit; a face becomes an image in the view unit. They are
-// declared weak: until the owning unit is linked in
-// they are null, and the natives say so (ports then act as plain objects, the others raise
+// belong to the external-library unit. They are declared weak: until the owning unit is linked
+// in they are null, and the natives say so (ports then act as plain objects, the others raise
 // native-not-implemented naming what is missing).
 #pragma once
 
@@ -21,6 +20,3 @@
 // make routine! and make struct! with their spec; they raise their own errors.
 [[gnu::weak]] void ffi_make_routine(Value* result, const Value& spec);
 [[gnu::weak]] void ffi_make_struct(Value* result, const Value& spec);
-
-// to image! of a face object: the face rendered into a new image.
-[[gnu::weak]] void view_face_to_image(Value* result, const Value& face);

@@ -6,10 +6,8 @@
 #include <string>
 
 #include "core/value.h"
+#include "view/raster.h"
 
-struct Rgb {
-    uint8_t r, g, b;
-};
 
 // The field of an object, or none when the value is not an object or lacks the field.
 Value face_get(const Value& face, const char* name);

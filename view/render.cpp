@@ -12,9 +12,12 @@
 #include "core/context.h"
 #include "core/series.h"
 #include "lang/mold.h"
+#include "view/draw.h"
+#include "view/effect.h"
 #include "view/event.h"
 #include "view/face.h"
 #include "view/text_draw.h"
+#include "view/textlayout.h"
 #include "view/window.h"
 
 namespace {
@@ -45,7 +48,12 @@ void fill_rect(const Painter& p, int l, int t, int r, int b, Rgb c) {
     }
 }
 
-void put_pixel(const Painter& p, int x, int y, Rgb c) { fill_rect(p, x, y, x + 1, y + 1, c); }
+// The painter's clip as the raster engine's (target pixels, inclusive).
+RasterTarget target_of(const Painter& p) {
+    RasterTarget t{p.target, {}};
+    t.clip = RasterClip{true, p.x0, p.y0, p.x1 - 1, p.y1 - 1};
+    return t;
+}
 
 Rgb blend(Rgb c1, Rgb c2, int t) {
     return Rgb{static_cast<uint8_t>((c1.r * (255 - t) + c2.r * t) / 255), static_cast<uint8_t>((c1.g * (255 - t) + c2.g * t) / 255),
@@ -75,37 +83,6 @@ void blit_image(const Painter& p, const Image* img, int x, int y, int w, int h) 
     }
 }
 
-// A filled polygon with its one-pixel outline, without smoothing (the arrow effect).
-void fill_polygon(const Painter& p, const int* xs, const int* ys, int n, Rgb c) {
-    int top = *std::min_element(ys, ys + n), bottom = *std::max_element(ys, ys + n);
-    std::vector<double> cross;
-    for (int y = top; y <= bottom; y++) {
-        double cy = y + 0.5;
-        cross.clear();
-        for (int i = 0; i < n; i++) {
-            int j = (i + 1) % n;
-            if ((ys[i] <= cy) == (ys[j] <= cy)) continue;
-            cross.push_back(xs[i] + (cy - ys[i]) * (xs[j] - xs[i]) / (ys[j] - ys[i]));
-        }
-        std::sort(cross.begin(), cross.end());
-        for (size_t k = 0; k + 1 < cross.size(); k += 2) {
-            int l = static_cast<int>(std::ceil(cross[k] - 0.5)), r = static_cast<int>(std::ceil(cross[k + 1] - 0.5));
-            fill_rect(p, l, y, r, y + 1, c);
-        }
-    }
-    for (int i = 0; i < n; i++) {
-        int x0 = xs[i], y0 = ys[i], x1 = xs[(i + 1) % n], y1 = ys[(i + 1) % n];
-        int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0), sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
-        for (;;) {
-            put_pixel(p, x0, y0, c);
-            if (x0 == x1 && y0 == y1) break;
-            int e2 = 2 * err;
-            if (e2 >= dy) err += dy, x0 += sx;
-            if (e2 <= dx) err += dx, y0 += sy;
-        }
-    }
-}
-
 // ---- text ---------------------------------------------------------------------------------------
 
 struct TextStyle {
@@ -116,30 +93,19 @@ struct TextStyle {
     int shadow_x = 0, shadow_y = 0;
 };
 
-// Widths of single characters in one font, measured once per paint.
-struct CharWidths {
-    const TextOps* ops;
-    const FontSpec* font;
-    int width[256];
-    int of(uint8_t ch) {
-        if (width[ch] < 0) width[ch] = ops->width(*font, reinterpret_cast<const char*>(&ch), 1);
-        return width[ch];
-    }
-};
-
-int text_width(CharWidths& cw, const std::string& s, size_t from, size_t to) {
-    int w = 0;
-    for (size_t i = from; i < to; i++) w += cw.of(static_cast<uint8_t>(s[i]));
-    return w;
-}
-
 struct Line {
     std::string text;
     int width;
 };
 
-std::vector<Line> layout_lines(CharWidths& cw, const std::string& text, int available, int tab_width, bool wrap) {
-    int space = cw.of(' ');
+int run_width(const TextFont& f, const std::string& s, size_t from, size_t to) {
+    return static_cast<int>(std::min<int64_t>(text_run_width(f, s.data() + from, to - from), INT32_MAX));
+}
+
+// The text's lines: tabs expanded, wrapped at the available width when wrap is on, each with
+// its width in the metric model.
+std::vector<Line> layout_lines(const TextFont& f, const std::string& text, int available, int tab_width, bool wrap) {
+    int64_t space = text_char_width(f, ' ');
     if (space < 1) space = 4;
     std::vector<Line> lines;
     size_t start = 0;
@@ -147,35 +113,33 @@ std::vector<Line> layout_lines(CharWidths& cw, const std::string& text, int avai
         size_t end = text.find('\n', start);
         std::string source = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::string line;
-        int s = 0;
+        int64_t s = 0;
         for (char ch : source) {
             if (ch != '\t') {
                 line += ch;
-                s += cw.of(static_cast<uint8_t>(ch));
+                s += text_char_width(f, static_cast<unsigned char>(ch));
                 continue;
             }
-            int stop = (s / tab_width + 1) * tab_width;
+            int64_t stop = (s / tab_width + 1) * tab_width;
             do {
                 line += ' ';
                 s += space;
             } while (s < stop);
         }
         if (!wrap) {
-            lines.push_back(Line{line, text_width(cw, line, 0, line.size())});
+            lines.push_back(Line{line, run_width(f, line, 0, line.size())});
         } else {
             size_t b = 0;
             do {
-                size_t k = b, last_space = std::string::npos, e = line.size();
-                int w = 0;
-                for (; k < line.size(); k++) {
-                    w += cw.of(static_cast<uint8_t>(line[k]));
-                    if (w > available) {
+                size_t last_space = std::string::npos, e = line.size();
+                for (size_t k = b; k < line.size(); k++) {
+                    if (run_width(f, line, b, k + 1) > available) {
                         e = last_space != std::string::npos && last_space > b ? last_space : k > b ? k : b + 1;
                         break;
                     }
                     if (line[k] == ' ') last_space = k;
                 }
-                lines.push_back(Line{line.substr(b, e - b), text_width(cw, line, b, e)});
+                lines.push_back(Line{line.substr(b, e - b), run_width(f, line, b, e)});
                 b = e;
                 while (b < line.size() && line[b] == ' ') b++;
             } while (b < line.size());
@@ -216,9 +180,7 @@ void paint_text(const Painter& p, const Value& face, int w, int h) {
     ops->metrics(style.font.spec, &height, &leading);
     int line_height = std::max(6, height + leading);
     if (available < 8) available = 8;
-    CharWidths cw{ops, &style.font.spec, {}};
-    std::fill(std::begin(cw.width), std::end(cw.width), -1);
-    std::vector<Line> lines = layout_lines(cw, text, available, tab_width, wrap);
+    std::vector<Line> lines = layout_lines(text_font_of(face), text, available, tab_width, wrap);
     int total = line_height * static_cast<int>(lines.size());
     int y = origin_y;
     if (style.valign == 1) y = std::max(origin_y, origin_y + (h - origin_y - margin_y - total) / 2);
@@ -293,14 +255,25 @@ void paint_arrow(const Painter& p, const Effects& e, int w, int h) {
     double cx = w / 2.0, cy = h / 2.0;
     int xs[7], ys[7];
     for (int i = 0; i < 7; i++) {
-        xs[i] = static_cast<int>(round_half_away(cx + us[i] * r * std::cos(a) - vs[i] * r * std::sin(a)));
-        ys[i] = static_cast<int>(round_half_away(cy + us[i] * r * std::sin(a) + vs[i] * r * std::cos(a)));
+        xs[i] = p.ox + static_cast<int>(round_half_away(cx + us[i] * r * std::cos(a) - vs[i] * r * std::sin(a)));
+        ys[i] = p.oy + static_cast<int>(round_half_away(cy + us[i] * r * std::sin(a) + vs[i] * r * std::cos(a)));
     }
-    fill_polygon(p, xs, ys, 7, e.arrow_color);
+    RasterTarget t = target_of(p);
+    raster_fill_corners(t, xs, ys, 7, e.arrow_color);
+    for (int i = 0; i < 7; i++) raster_thick_line(t, xs[i], ys[i], xs[(i + 1) % 7], ys[(i + 1) % 7], e.arrow_color, 1);
 }
 
-void paint_image(const Painter& p, const Image* img, const Effects& e, int w, int h) {
-    int iw = img->width, ih = img->height;
+void paint_image(const Painter& p, const Image* source, const Effects& e, int w, int h) {
+    int iw = source->width, ih = source->height;
+    std::vector<uint8_t> embossed;
+    Image copy{iw, ih, nullptr};
+    const Image* img = source;
+    if (e.emboss) {
+        embossed.assign(source->pixels, source->pixels + static_cast<size_t>(iw) * ih * 4);
+        copy.pixels = embossed.data();
+        effect_emboss(&copy);
+        img = &copy;
+    }
     if (e.tile) {
         for (int y = 0; y < h; y += ih) {
             for (int x = 0; x < w; x += iw) blit_image(p, img, x, y, iw, ih);
@@ -387,6 +360,14 @@ void paint_face(const Painter& p, const Value& face, ControlKind kind, int w, in
     if (value_rgb(face_get(face, "color"), &c)) fill_rect(p, 0, 0, w, h, c);
     if (e.gradient && h > 0) fill_gradient(p, w, h, 0, h, e.c1, e.c2);
     if (e.arrow) paint_arrow(p, e, w, h);
+    Value draw;
+    if (w > 0 && h > 0 && effect_draw_block(effect, &draw)) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+        for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+        Image layer{w, h, pixels.data()};
+        draw_run_block(&layer, draw);
+        blit_image(p, &layer, 0, 0, w, h);
+    }
     Value edge = face_get(face, "edge");
     int ex, ey;
     if (edge.type == TYPE_OBJECT && face_pair(edge, "size", &ex, &ey) && (ex > 0 || ey > 0)) {
