@@ -31,6 +31,7 @@ struct Ctl {
     GtkWidget* inner;  // the widget that takes focus and text (the text view inside its scroller)
     int x, y;
     gulong click;      // the clicked handler, blocked while the program sets a check state
+    bool dirty;        // a canvas to paint at the end of the next pump
 };
 
 const WsSink* sink;
@@ -348,7 +349,7 @@ int control_create(int window, ControlKind kind, int x, int y, int width, int he
         g_signal_connect(inner, "focus-in-event", G_CALLBACK(on_focus_in), id_data(id));
     }
     if (kind != CONTROL_CANVAS && kind != CONTROL_SLIDER && kind != CONTROL_PROGRESS) set_font(inner, font);
-    ctls.push_back(Ctl{true, window, kind, outer, inner, x, y, click});
+    ctls.push_back(Ctl{true, window, kind, outer, inner, x, y, click, false});
     gtk_widget_set_size_request(outer, width, height);
     gtk_layout_put(GTK_LAYOUT(w->layout), outer, x, y);
     gtk_widget_show_all(outer);
@@ -451,14 +452,50 @@ void window_invalidate(int id) {
     if (Win* w = live_win(id)) gtk_widget_queue_draw(w->layout);
 }
 
+// A canvas that is on screen is painted at the end of the next pump rather than at GTK's next
+// frame, so repainting runs as fast as the painting itself (the frame clock would hold it to the
+// display's refresh rate).
 void invalidate_control(int id) {
-    if (Ctl* c = live_ctl(id)) gtk_widget_queue_draw(c->outer);
+    Ctl* c = live_ctl(id);
+    if (!c) return;
+    if (c->kind == CONTROL_CANVAS || c->kind == CONTROL_SLIDER || c->kind == CONTROL_PROGRESS) {
+        c->dirty = true;
+    } else {
+        gtk_widget_queue_draw(c->outer);
+    }
+}
+
+// Paints the dirty canvases straight onto their windows.
+void paint_dirty() {
+    for (size_t i = 1; i < ctls.size(); i++) {
+        Ctl& c = ctls[i];
+        if (!c.alive || !c.dirty) continue;
+        c.dirty = false;
+        GdkWindow* gdk = gtk_widget_get_window(c.outer);
+        if (!gtk_widget_get_mapped(c.outer) || !gdk) {
+            gtk_widget_queue_draw(c.outer);
+            continue;
+        }
+        // The painting runs script code (redraw feels), which may destroy the canvas meanwhile.
+        g_object_ref(gdk);
+        cairo_rectangle_int_t r{0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk)};
+        cairo_region_t* region = cairo_region_create_rectangle(&r);
+        GdkDrawingContext* ctx = gdk_window_begin_draw_frame(gdk, region);
+        int id = static_cast<int>(i);
+        show_pixels(gdk_drawing_context_get_cairo_context(ctx), r.width, r.height,
+                    [&](Image* image) { sink->paint_canvas(id, image); });
+        gdk_window_end_draw_frame(gdk, ctx);
+        cairo_region_destroy(region);
+        g_object_unref(gdk);
+    }
+    gdk_display_flush(gdk_display_get_default());
 }
 
 bool pump(bool wait) {
     if (wait) g_main_context_iteration(nullptr, TRUE);
     // Bounded: sources that keep themselves ready must not hold the interpreter here.
     for (int i = 0; i < 1000 && g_main_context_pending(nullptr); i++) g_main_context_iteration(nullptr, FALSE);
+    paint_dirty();
     return true;
 }
 

@@ -225,6 +225,21 @@ def run_unview(exe, env, folder):
         z.stop()
 
 
+def run_screen_comparison(exe, display):
+    """The unit test that compares a canvas on screen with the headless painting of its face."""
+    unit = os.path.join(os.path.dirname(exe), "unit-tests")
+    if not os.path.exists(unit):
+        print("windows_xvfb_test: no unit-tests beside the executable; screen comparison not run")
+        return
+    env = dict(os.environ, ZAVIK_TEST_DISPLAY=display)
+    env.pop("DISPLAY", None)
+    p = subprocess.run([unit, "--gtest_filter=WindowsOnScreen.*", "--gtest_brief=1"], env=env, capture_output=True,
+                       text=True, timeout=60)
+    if p.returncode != 0:
+        print(p.stdout[-2000:], p.stderr[-2000:])
+    check("a canvas on screen equals the headless painting of its face", p.returncode == 0)
+
+
 def main():
     exe = os.path.abspath(sys.argv[1])
     for tool in ("Xvfb", "xdotool"):
@@ -238,6 +253,7 @@ def main():
         with tempfile.TemporaryDirectory() as folder:
             run_drive(exe, env, display, folder)
             run_unview(exe, env, folder)
+        run_screen_comparison(exe, display)
     finally:
         xvfb.kill()
         xvfb.wait()
