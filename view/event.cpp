@@ -3,8 +3,6 @@
 // table and shortcuts, and the pump behind wait and do-events.
 #include "view/event.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <string>
 
@@ -16,7 +14,8 @@
 #include "lang/call.h"
 #include "lang/eval.h"
 #include "lang/mold.h"
-#include "ports/hooks.h"
+#include "ports/poller.h"
+#include "ports/port_units.h"
 #include "view/face.h"
 #include "view/render.h"
 #include "view/window.h"
@@ -452,12 +451,6 @@ const WsSink ws_sink = {
 
 // ---- the pump -----------------------------------------------------------------------------------
 
-static int64_t now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
-}
-
 void view_pump(int64_t ms) {
     if (!any_window_live()) {
         if (ms < 0) view_loop_flag = false;
@@ -467,12 +460,11 @@ void view_pump(int64_t ms) {
     if (ms == 0) {
         ws.pump(false);
     } else if (ms > 0) {
-        int64_t end = now_ms() + ms;
+        int64_t end = poller_now_ms() + ms;
         do {
             ws.pump(false);
-            timespec t{0, 10 * 1000000};
-            nanosleep(&t, nullptr);
-        } while (now_ms() < end);
+            poller_sleep_ms(10);
+        } while (poller_now_ms() < end);
     } else {
         view_loop_flag = true;
         for (;;) {
@@ -486,13 +478,9 @@ void view_pump(int64_t ms) {
     }
 }
 
-bool view_window_open() { return any_window_live(); }
-void view_pump_messages() { view_pump(0); }
-void view_event_loop() { view_pump(-1); }
-
 // The modal wait of wait []: waits while the newest pop-up (or, without one, the last of two or
 // more windows) stays open.
-bool view_modal_wait() {
+static bool modal_wait() {
     Value screen = screen_face();
     Value pane = face_get(screen, "pane");
     if (pane.type != TYPE_BLOCK) return false;
@@ -508,6 +496,14 @@ bool view_modal_wait() {
         // Sleeps until a message arrives; when none ever can (headless), the wait is over.
         if (!window_system().pump(true)) return true;
     }
+}
+
+static void pump_messages() { view_pump(0); }
+static void event_loop() { view_pump(-1); }
+
+void view_pump_init() {
+    static const WindowPump pump = {any_window_live, pump_messages, modal_wait, event_loop};
+    poller_register_pump(&pump);
 }
 
 // do-events
