@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/context.h"
@@ -236,8 +237,25 @@ void control_sync(WindowRecord* w) {
     }
 }
 
-static void show_one_window(const Value& face) {
+// The window system, chosen on first need; when it is a real display's, the screen face takes
+// that screen's size (start-up knew only the headless size, since it opens no display).
+static const WindowSystem& chosen_window_system() {
+    bool first = !window_system_if_chosen();
     const WindowSystem& ws = window_system();
+    int width, height;
+    if (first && strcmp(ws.name, "headless") != 0) {
+        ws.screen_size(&width, &height);
+        if (width < 320 || height < 240) {
+            width = 1024;
+            height = 768;
+        }
+        face_set(screen_face(), "size", make_pair(width, height));
+    }
+    return ws;
+}
+
+static void show_one_window(const Value& face) {
+    const WindowSystem& ws = chosen_window_system();
     int width, height;
     wanted_size(face, 20, &width, &height);
     WindowRecord* w = record_of_face(face);
@@ -368,9 +386,11 @@ void n_unview(Value* result, Value* args, int count) {
     }
 }
 
-// init-view-system: makes sure system/view has screen-gob, screen-size and screen-offset.
+// init-view-system: chooses the window system and makes sure system/view has screen-gob,
+// screen-size and screen-offset.
 void n_init_view_system(Value* result, Value* args, int count) {
     *result = make_none();
+    chosen_window_system();
     Value* system = ctx_resolve(g.global, intern("system"));
     Value view = system ? face_get(*system, "view") : make_none();
     if (view.type != TYPE_OBJECT) return;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 struct Image;
 
@@ -110,6 +111,14 @@ struct WindowSystem {
     // and no timers).
     bool (*pump)(bool wait);
 };
+
+// A backend's control_text: n bytes of text copied into buf as that operation says.
+inline size_t ws_copy_text(const char* text, size_t n, char* buf, size_t cap) {
+    size_t kept = n < cap - 1 ? n : cap - 1;
+    memcpy(buf, text, kept);
+    buf[kept] = 0;
+    return n;
+}
 
 // The backend in use, chosen on first need: GTK when a display can be opened, else headless.
 const WindowSystem& window_system();

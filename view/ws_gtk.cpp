@@ -415,10 +415,7 @@ size_t control_text(int id, char* buf, size_t cap) {
         text = latin1_of(all);
         g_free(all);
     }
-    size_t n = std::min(text.size(), cap - 1);
-    memcpy(buf, text.data(), n);
-    buf[n] = 0;
-    return text.size();
+    return ws_copy_text(text.data(), text.size(), buf, cap);
 }
 
 bool control_checked(int id) {

@@ -122,11 +122,7 @@ void control_set_text(int control, const char* text) {
 
 size_t control_text(int control, char* buf, size_t cap) {
     HeadlessControl* c = live_control(control);
-    const std::string text = c ? c->text : std::string();
-    size_t n = std::min(text.size(), cap - 1);
-    memcpy(buf, text.data(), n);
-    buf[n] = 0;
-    return text.size();
+    return c ? ws_copy_text(c->text.data(), c->text.size(), buf, cap) : ws_copy_text("", 0, buf, cap);
 }
 
 bool control_checked(int control) {

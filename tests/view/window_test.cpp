@@ -264,3 +264,57 @@ TEST_F(Windows, PaintingImagesAndSubFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// Columns holding a pixel darker than 128 in any channel, as [first, last], or [-1, -1].
+std::pair<int, int> dark_columns(const Pixels& p) {
+    int first = -1, last = -1;
+    for (int x = 0; x < p.image.width; x++) {
+        for (int y = 0; y < p.image.height; y++) {
+            const uint8_t* px = &p.bytes[(static_cast<size_t>(y) * p.image.width + x) * 4];
+            if (px[0] < 128 && px[1] < 128 && px[2] < 128) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(Windows, TextAlignsAndWraps) {
+    const char* font = "font: make object! [name: \"Liberation Sans\" size: 12 color: 0.0.0 align: '";
+    Value right = run(std::string("make face [size: 200x40 color: 255.255.255 edge: none text: \"ab\" ") + font +
+                      "right] para: make object! [origin: 2x2 margin: 2x2]]");
+    std::pair<int, int> r = dark_columns(paint(right));
+    EXPECT_GT(r.first, 170) << "flush against the right margin";
+    EXPECT_LE(r.second, 198);
+    Value left = run(std::string("make face [size: 200x40 color: 255.255.255 edge: none text: \"ab\" ") + font +
+                     "left] para: none]");
+    EXPECT_LT(dark_columns(paint(left)).first, 3) << "without para: origin 0x0";
+    // A tab becomes spaces up to the next stop of the metric model; the glyphs come from the
+    // real font, whose spaces are narrower, so only the order of the stops is pinned here.
+    auto b_end = [&](int tabs) {
+        Value v = run(std::string("make face [size: 200x20 color: 255.255.255 edge: none text: \"a^-b\" ") + font +
+                      "left] para: make object! [origin: 0x0 margin: 0x0 tabs: " + std::to_string(tabs) + "]]");
+        return dark_columns(paint(v)).second;
+    };
+    EXPECT_LT(b_end(20), b_end(40));
+    EXPECT_LT(b_end(40), b_end(80));
+}
+
+TEST_F(Windows, OwnerDrawnButtonFrames) {
+    run("w: make face [size: 100x50 pane: reduce [make face [style: 'button size: 40x20 text: none color: 200.100.40"
+        " edge: make object! [size: 1x1 color: 100.100.100]]]] view/new w");
+    Pixels up(40, 20), down(40, 20);
+    ws_sink.paint_button(control_id(0), &up.image, false);
+    ws_sink.paint_button(control_id(0), &down.image, true);
+    EXPECT_EQ(up.at(0, 0), "100.100.100");
+    EXPECT_EQ(up.at(1, 1), "216.216.216") << "light: (E + 765) / 4";
+    EXPECT_EQ(up.at(38, 10), "50.50.50") << "dark: E / 2";
+    EXPECT_EQ(up.at(20, 10), "200.100.40");
+    EXPECT_EQ(down.at(20, 10), "150.75.30") << "pressed: three quarters";
+}
+
+}  // namespace
