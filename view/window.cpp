@@ -272,6 +272,7 @@ static void show_one_window(const Value& face) {
         if (!w->handle) return;
         view_loop_flag = true;
         ws.window_activate(w->handle);
+        view_trace("[activate] window=%d\n", w->handle);
     }
     int cw, ch;
     ws.window_client_size(w->handle, &cw, &ch);

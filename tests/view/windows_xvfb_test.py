@@ -151,6 +151,7 @@ win: make face [
             feel: make face/feel [engage: func [f a e] [
                 if a = 'time [ticks: ticks + 1 if ticks = 3 [print "ticked"]]
                 if a = 'down [print join "down " e/offset]
+                if a = 'up [print join "up " e/offset]
             ]]]
         make face [style: 'button text: "check?" offset: 200x10 size: 80x30 action: [print join "data " chk/data]]
     ]
@@ -196,7 +197,9 @@ def run_drive(exe, env, display, folder):
         xdotool(env, "mousemove", "--window", w, "240", "25", "click", "1")
         check("a check box toggles its data", z.expect("data true"))
         xdotool(env, "mousemove", "--window", w, "30", "150", "click", "1")
-        check("a press in a canvas reaches engage at the face's offset", z.expect("down 20x20"))
+        check("a press in a canvas reaches engage at the face's offset", z.expect("down 20x20") and z.expect("up 20x20"))
+        xdotool(env, "click", "--repeat", "2", "--delay", "40", "1")
+        check("a double click keeps its second press", all(z.expect(line) for line in ["down 20x20", "up 20x20"] * 2))
         xdotool(env, "windowsize", w, "400", "300")
         check("a resize arrives with the new client size", z.expect("resize 400x300"))
         ask_to_close(display, w)
