@@ -25,21 +25,6 @@ PangoContext* context() {
     return ctx;
 }
 
-std::string utf8_of(const char* text, size_t n) {
-    std::string out;
-    out.reserve(n);
-    for (size_t i = 0; i < n; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 PangoFontDescription* description(const FontSpec& font) {
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, font.name);
@@ -54,7 +39,7 @@ PangoLayout* layout_of(const FontSpec& font, const char* text, size_t n) {
     PangoFontDescription* d = description(font);
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
-    std::string utf8 = utf8_of(text, n);
+    std::string utf8 = text_utf8_of(text, n);
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
     if (font.underline) {
         PangoAttrList* attrs = pango_attr_list_new();
@@ -133,3 +118,36 @@ const TextOps ops = {width, metrics, draw};
 }  // namespace
 
 extern "C" const TextOps* zavik_text_ops() { return &ops; }
+
+std::string text_utf8_of(const char* text, size_t n) {
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string text_latin1_of(const char* utf8) {
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+        if (*p < 0x80) {
+            out += static_cast<char>(*p++);
+        } else if ((*p & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
+            unsigned cp = (*p & 0x1F) << 6 | (p[1] & 0x3F);
+            out += cp < 256 ? static_cast<char>(cp) : '?';
+            p += 2;
+        } else {
+            out += '?';
+            for (p++; (*p & 0xC0) == 0x80; p++) {
+            }
+        }
+    }
+    return out;
+}

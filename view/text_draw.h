@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "view/window_system.h"
 
@@ -24,3 +25,8 @@ const TextOps* text_ops();
 
 // In the GTK module.
 extern "C" const TextOps* zavik_text_ops();
+
+// The module's conversions between the language's Latin-1 texts and the UTF-8 that Pango and
+// GTK take (characters beyond Latin-1 become '?').
+std::string text_utf8_of(const char* latin1, size_t n);
+std::string text_latin1_of(const char* utf8);

@@ -315,9 +315,17 @@ static void show_child(const Value& face) {
     }
 }
 
-void show_value(const Value& v) {
+// Blocks of faces nested deeper than this are not followed (a block may hold itself).
+static const int SHOW_BLOCK_DEPTH = 64;
+
+static void show_at(const Value& v, int depth);
+
+void show_value(const Value& v) { show_at(v, 0); }
+
+static void show_at(const Value& v, int depth) {
     if (v.type == TYPE_BLOCK) {
-        for (uint32_t i = 0; i + v.index < v.series->length; i++) show_value(v.series->cells[v.index + i]);
+        if (depth >= SHOW_BLOCK_DEPTH) return;
+        for (uint32_t i = 0; i + v.index < v.series->length; i++) show_at(v.series->cells[v.index + i], depth + 1);
         return;
     }
     if (v.type != TYPE_OBJECT) return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "view/text_draw.h"
 #include "view/window_system.h"
 
 namespace {
@@ -43,6 +44,8 @@ int id_of(gpointer data) { return GPOINTER_TO_INT(data); }
 
 Win* live_win(int id) { return id > 0 && static_cast<size_t>(id) < wins.size() && wins[id].alive ? &wins[id] : nullptr; }
 Ctl* live_ctl(int id) { return id > 0 && static_cast<size_t>(id) < ctls.size() && ctls[id].alive ? &ctls[id] : nullptr; }
+
+std::string utf8(const char* latin1) { return text_utf8_of(latin1, strlen(latin1)); }
 
 Modifiers modifiers_of(guint state) {
     return Modifiers{(state & GDK_SHIFT_MASK) != 0, (state & GDK_CONTROL_MASK) != 0, (state & GDK_MOD1_MASK) != 0};
@@ -215,7 +218,7 @@ int window_create(const char* title, int x, int y, int width, int height) {
     int id = static_cast<int>(wins.size());
     GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
     wins.push_back(Win{true, window, layout, width, height, 0});
-    gtk_window_set_title(GTK_WINDOW(window), title);
+    gtk_window_set_title(GTK_WINDOW(window), utf8(title).c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     gtk_window_move(GTK_WINDOW(window), x, y);
     gtk_container_add(GTK_CONTAINER(window), layout);
@@ -233,7 +236,7 @@ void window_destroy(int id) {
 }
 
 void window_set_title(int id, const char* title) {
-    if (Win* w = live_win(id)) gtk_window_set_title(GTK_WINDOW(w->window), title);
+    if (Win* w = live_win(id)) gtk_window_set_title(GTK_WINDOW(w->window), utf8(title).c_str());
 }
 
 void window_client_size(int id, int* width, int* height) {
@@ -297,10 +300,12 @@ GtkWidget* radio_group_of(int window) {
     return nullptr;
 }
 
-int control_create(int window, ControlKind kind, int x, int y, int width, int height, const char* text,
+int control_create(int window, ControlKind kind, int x, int y, int width, int height, const char* latin1,
                    const FontSpec& font) {
     Win* w = live_win(window);
     if (!w) return 0;
+    std::string text_utf8 = utf8(latin1);
+    const char* text = text_utf8.c_str();
     int id = static_cast<int>(ctls.size());
     GtkWidget* outer = nullptr;
     GtkWidget* inner = nullptr;
@@ -373,9 +378,11 @@ void control_move(int id, int x, int y, int width, int height) {
     gtk_widget_set_size_request(c->outer, width, height);
 }
 
-void control_set_text(int id, const char* text) {
+void control_set_text(int id, const char* latin1) {
     Ctl* c = live_ctl(id);
     if (!c) return;
+    std::string text_utf8 = utf8(latin1);
+    const char* text = text_utf8.c_str();
     switch (c->kind) {
         case CONTROL_FIELD: gtk_entry_set_text(GTK_ENTRY(c->inner), text); break;
         case CONTROL_AREA: gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c->inner)), text, -1); break;
@@ -384,35 +391,16 @@ void control_set_text(int id, const char* text) {
     }
 }
 
-// GTK's texts are UTF-8; the language's are Latin-1 (other characters become '?').
-std::string latin1_of(const char* utf8) {
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
-        if (*p < 0x80) {
-            out += static_cast<char>(*p++);
-        } else if ((*p & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
-            unsigned cp = (*p & 0x1F) << 6 | (p[1] & 0x3F);
-            out += cp < 256 ? static_cast<char>(cp) : '?';
-            p += 2;
-        } else {
-            out += '?';
-            for (p++; (*p & 0xC0) == 0x80; p++) {
-            }
-        }
-    }
-    return out;
-}
-
 size_t control_text(int id, char* buf, size_t cap) {
     Ctl* c = live_ctl(id);
     std::string text;
-    if (c && c->kind == CONTROL_FIELD) text = latin1_of(gtk_entry_get_text(GTK_ENTRY(c->inner)));
+    if (c && c->kind == CONTROL_FIELD) text = text_latin1_of(gtk_entry_get_text(GTK_ENTRY(c->inner)));
     if (c && c->kind == CONTROL_AREA) {
         GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(c->inner));
         GtkTextIter start, end;
         gtk_text_buffer_get_bounds(buffer, &start, &end);
         gchar* all = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-        text = latin1_of(all);
+        text = text_latin1_of(all);
         g_free(all);
     }
     return ws_copy_text(text.data(), text.size(), buf, cap);
