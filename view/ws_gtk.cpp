@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,10 +55,18 @@ Modifiers modifiers_of(guint state) {
 // ---- pixels -----------------------------------------------------------------------------------
 
 // Paints w x h pixels with one of the sink's painters and shows them at (0, 0).
+// Areas past this many pixels are not painted (an X window can be 32767 pixels on a side).
+const int64_t MOST_PIXELS = int64_t{1} << 26;
+
 template <typename Paint>
 void show_pixels(cairo_t* cr, int w, int h, Paint paint) {
-    if (w <= 0 || h <= 0) return;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    if (w <= 0 || h <= 0 || int64_t{w} * h > MOST_PIXELS) return;
+    std::vector<uint8_t> pixels;
+    try {
+        pixels.resize(static_cast<size_t>(w) * h * 4);
+    } catch (const std::bad_alloc&) {
+        return;  // nothing may unwind into GTK
+    }
     Image image{w, h, pixels.data()};
     paint(&image);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -212,7 +221,12 @@ void screen_size(int* width, int* height) {
     *height = r.height;
 }
 
+// X windows are at most 32767 pixels on a side.
+int x_extent(int n) { return std::clamp(n, 1, 32767); }
+
 int window_create(const char* title, int x, int y, int width, int height) {
+    width = x_extent(width);
+    height = x_extent(height);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window) return 0;
     int id = static_cast<int>(wins.size());
@@ -248,6 +262,8 @@ void window_client_size(int id, int* width, int* height) {
 void window_resize(int id, int width, int height) {
     Win* w = live_win(id);
     if (!w) return;
+    width = x_extent(width);
+    height = x_extent(height);
     w->width = width;
     w->height = height;
     gtk_window_resize(GTK_WINDOW(w->window), width, height);
@@ -355,7 +371,7 @@ int control_create(int window, ControlKind kind, int x, int y, int width, int he
     }
     if (kind != CONTROL_CANVAS && kind != CONTROL_SLIDER && kind != CONTROL_PROGRESS) set_font(inner, font);
     ctls.push_back(Ctl{true, window, kind, outer, inner, x, y, click, false});
-    gtk_widget_set_size_request(outer, width, height);
+    gtk_widget_set_size_request(outer, x_extent(width), x_extent(height));
     gtk_layout_put(GTK_LAYOUT(w->layout), outer, x, y);
     gtk_widget_show_all(outer);
     return id;
@@ -375,7 +391,7 @@ void control_move(int id, int x, int y, int width, int height) {
     c->x = x;
     c->y = y;
     gtk_layout_move(GTK_LAYOUT(w->layout), c->outer, x, y);
-    gtk_widget_set_size_request(c->outer, width, height);
+    gtk_widget_set_size_request(c->outer, x_extent(width), x_extent(height));
 }
 
 void control_set_text(int id, const char* latin1) {
