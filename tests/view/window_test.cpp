@@ -247,6 +247,19 @@ TEST_F(Windows, PaintingImagesAndSubFaces) {
     Pixels s = paint(small);
     EXPECT_EQ(s.at(0, 0), "0.0.0") << "centred and cropped: the red corner is outside";
 
+    // A 2x2 image of four colours tiled over a 5x5 face, and fitted to it.
+    run("q: make image! 2x2 poke q 1 255.0.0 poke q 2 0.255.0 poke q 3 0.0.255 poke q 4 255.255.255");
+    Pixels tiled = paint(run("make face [size: 5x5 color: 0.0.0 edge: none text: none image: q effect: [tile]]"));
+    EXPECT_EQ(tiled.at(2, 0), "255.0.0");
+    EXPECT_EQ(tiled.at(3, 3), "255.255.255");
+    EXPECT_EQ(tiled.at(4, 2), "255.0.0");
+    Pixels fitted = paint(run("make face [size: 4x4 color: 0.0.0 edge: none text: none image: q effect: [fit]]"));
+    EXPECT_EQ(fitted.at(1, 1), "255.0.0");
+    EXPECT_EQ(fitted.at(2, 1), "0.255.0");
+    EXPECT_EQ(fitted.at(3, 3), "255.255.255");
+    Pixels flat = paint(run("make face [size: 3x3 color: 0.0.0 edge: none text: none image: make image! 3x3 effect: [emboss]]"));
+    EXPECT_EQ(flat.at(1, 1), "127.127.127") << "emboss of a uniform image leaves the bias";
+
     run("calls: 0");
     Value iterated = run("make face [size: 20x20 color: 0.0.0 edge: none text: none pane: func [f i] ["
                          "calls: calls + 1 make face [offset: 0x0 size: 5x5 color: 0.255.0 edge: none text: none]]]");
