@@ -12,7 +12,7 @@ ROOT=$(pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(build-essential cmake pkg-config python3 clang
-          libgc-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libffi-dev libedit-dev libstb-dev
+          libgc-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libffi-dev libedit-dev libstb-dev libasound2-dev
           googletest libgtest-dev python3-pil libgtk-3-dev fonts-liberation xvfb xdotool imagemagick)
 
 # Peer interpreters and the compiler the benchmarks compare with, and valgrind for instruction

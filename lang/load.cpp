@@ -15,6 +15,7 @@
 #include "lang/scan.h"
 #include "lang/where.h"
 #include "ports/files.h"
+#include "ports/sound.h"
 #include "view/image_decode.h"
 
 // A loaded block starts with room for 8 values and doubles as it fills.
@@ -37,7 +38,7 @@ void load_take_header(const Value& block, Value* header) {
     if (has_header) series_remove(s, 0, 2);
 }
 
-// The whole content of a file; raises cannot-open when it cannot be read.
+// The whole file, or cannot-open with the path.
 static std::string read_whole_file(const char* path) {
     FILE* f = fopen(path, "rb");
     if (!f) raise_error("cannot-open", path);
@@ -51,8 +52,8 @@ static std::string read_whole_file(const char* path) {
     return text;
 }
 
-// A script's text loaded, remembered for the error lines that show where an error happened.
-static Value load_script_text(const char* path, const std::string& text, Value* header) {
+// A script file's text loaded, and remembered for the error reports that show its lines.
+static Value load_file_text(const char* path, const std::string& text, Value* header) {
     Value scanned;
     Value block = load_text(text.c_str(), &scanned);
     where_remember(path, text.c_str(), block, scanned.type == TYPE_NONE ? 0 : 2);
@@ -60,7 +61,7 @@ static Value load_script_text(const char* path, const std::string& text, Value* 
     return block;
 }
 
-Value load_script_file(const char* path, Value* header) { return load_script_text(path, read_whole_file(path), header); }
+Value load_script_file(const char* path, Value* header) { return load_file_text(path, read_whole_file(path), header); }
 
 Value load_script_value(const Value& file, Value* header) {
     return load_script_file(files_local_path(file).c_str(), header);
@@ -96,6 +97,11 @@ static bool load_image(Value* result, const std::string& bytes) {
     return got == IMAGE_DECODED;
 }
 
+// The sound object of WAVE data, else none.
+static Value wave_sound(const std::string& bytes) {
+    return sound_from_wave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
 void n_load(Value* result, Value* args, int count) {
     const Value source = args[0];
     bool text_source = source.type == TYPE_STRING || source.type == TYPE_FILE;
@@ -107,9 +113,11 @@ void n_load(Value* result, Value* args, int count) {
             *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
             return;
         case TYPE_BINARY: {
-            // Sound data is not recognised yet: bytes that are not an image are loaded as text.
+            // Bytes that are neither an image nor a sound are loaded as text.
             std::string bytes = text_from_index(source);
-            if (!load_image(result, bytes)) *result = single_or_block(load_text(bytes.c_str(), nullptr));
+            if (load_image(result, bytes)) return;
+            *result = wave_sound(bytes);
+            if (result->type == TYPE_NONE) *result = single_or_block(load_text(bytes.c_str(), nullptr));
             return;
         }
         case TYPE_URL:
@@ -123,7 +131,9 @@ void n_load(Value* result, Value* args, int count) {
                 return;
             }
             std::string bytes = read_whole_file(path.c_str());
-            if (!load_image(result, bytes)) *result = single_or_block(load_script_text(path.c_str(), bytes, nullptr));
+            if (load_image(result, bytes)) return;
+            *result = wave_sound(bytes);
+            if (result->type == TYPE_NONE) *result = single_or_block(load_file_text(path.c_str(), bytes, nullptr));
             return;
         }
         default:
