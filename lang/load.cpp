@@ -17,6 +17,7 @@
 #include "lang/where.h"
 #include "ports/files.h"
 #include "ports/sound.h"
+#include "view/image_decode.h"
 
 // A loaded block starts with room for 8 values and doubles as it fills.
 enum { LOADED_BLOCK_CAPACITY = 8 };
@@ -90,6 +91,13 @@ static Value single_or_block(const Value& block) {
     return block.series->length == 1 ? block.series->cells[0] : block;
 }
 
+// Loaded data tried as an image first; an image past the pixel cap raises bad-image.
+static bool load_image(Value* result, const std::string& bytes) {
+    ImageDecoded got = image_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result);
+    if (got == IMAGE_TOO_LARGE) raise_error("bad-image");
+    return got == IMAGE_DECODED;
+}
+
 // The sound object of WAVE data, else none.
 static Value wave_sound(const std::string& bytes) {
     return sound_from_wave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -107,8 +115,9 @@ void n_load(Value* result, Value* args, int count) {
             *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
             return;
         case TYPE_BINARY: {
-            // Image data is not recognised yet: such bytes are loaded as text.
+            // Bytes that are neither an image nor a sound are loaded as text.
             std::string bytes = text_from_index(source);
+            if (load_image(result, bytes)) return;
             *result = wave_sound(bytes);
             if (result->type == TYPE_NONE) *result = single_or_block(load_text(bytes.c_str(), nullptr));
             return;
@@ -124,6 +133,7 @@ void n_load(Value* result, Value* args, int count) {
                 return;
             }
             std::string bytes = read_whole_file(path.c_str());
+            if (load_image(result, bytes)) return;
             *result = wave_sound(bytes);
             if (result->type == TYPE_NONE) *result = single_or_block(load_file_text(path.c_str(), bytes, nullptr));
             return;

@@ -32,4 +32,5 @@ void port_units_init() {
     sound_port_init();
     net_port_init();
     dns_init();
+    view_pump_init();
 }
