@@ -146,7 +146,7 @@ bool receive_all(LineClient* data, std::string* out) {
     out->reserve(FIRST_DATA_ROOM);
     char buffer[65536];
     for (;;) {
-        int64_t got = socket_receive(data->socket, buffer, sizeof buffer, LINE_CLIENT_TIMEOUT_MS);
+        int64_t got = socket_receive(data->socket, buffer, sizeof buffer);
         if (got == SOCKET_END) return true;
         if (got < 0 || out->size() + static_cast<size_t>(got) > MOST_DATA) return false;
         out->append(buffer, static_cast<size_t>(got));

@@ -1,0 +1,118 @@
+// Geometry of the anti-aliased path: strokes made of one quadrilateral per segment plus cap
+// shapes, dashes cut along the path, and filled polygons; coverage and blending do the rest.
+#include <algorithm>
+#include <cmath>
+
+#include "view/raster.h"
+
+void coverage_segment(CoverageBuffer* b, LineCap cap, RasterPoint p0, RasterPoint p1, double w) {
+    if (!(w >= 0.01)) return;
+    double hw = w / 2;
+    double dx = p1.x - p0.x, dy = p1.y - p0.y, len = std::hypot(dx, dy);
+    if (!(len >= 1e-9)) {
+        if (cap == CAP_ROUND) {
+            coverage_circle(b, p0, hw);
+        } else {
+            RasterPoint sq[4] = {{p0.x - hw, p0.y - hw}, {p0.x + hw, p0.y - hw}, {p0.x + hw, p0.y + hw}, {p0.x - hw, p0.y + hw}};
+            coverage_polygon(b, sq, 4);
+        }
+        return;
+    }
+    double e = hw * dx / len, f = hw * dy / len;
+    RasterPoint a = p0, z = p1;
+    if (cap == CAP_SQUARE) {
+        a = RasterPoint{p0.x - e, p0.y - f};
+        z = RasterPoint{p1.x + e, p1.y + f};
+    }
+    RasterPoint quad[4] = {{a.x - f, a.y + e}, {z.x - f, z.y + e}, {z.x + f, z.y - e}, {a.x + f, a.y - e}};
+    coverage_polygon(b, quad, 4);
+    if (cap == CAP_ROUND) {
+        coverage_circle(b, p0, hw);
+        coverage_circle(b, p1, hw);
+    }
+}
+
+// The bounding box of the points.
+static void bounds(const RasterPoint* pts, int n, double* x0, double* y0, double* x1, double* y1) {
+    *x0 = *x1 = pts[0].x;
+    *y0 = *y1 = pts[0].y;
+    for (int k = 1; k < n; k++) {
+        *x0 = std::min(*x0, pts[k].x);
+        *x1 = std::max(*x1, pts[k].x);
+        *y0 = std::min(*y0, pts[k].y);
+        *y1 = std::max(*y1, pts[k].y);
+    }
+}
+
+// The buffers of the operation being drawn; kept from one operation to the next so that many
+// small shapes do not each allocate (the engine runs on the one interpreter thread).
+static CoverageBuffer dash_buffer, gap_buffer;
+
+static void reset_over(CoverageBuffer* b, const RasterTarget& t, const RasterPoint* pts, int n, double margin) {
+    double x0, y0, x1, y1;
+    bounds(pts, n, &x0, &y0, &x1, &y1);
+    coverage_reset(b, t, x0, y0, x1, y1, margin);
+}
+
+void raster_fill_polygon(const RasterTarget& t, const RasterPoint* pts, int n, Rgb c) {
+    if (n <= 2) return;
+    reset_over(&dash_buffer, t, pts, n, 0);
+    coverage_polygon(&dash_buffer, pts, n);
+    coverage_blend(dash_buffer, t, c);
+}
+
+// Shortest dash or gap piece. A pattern of zero lengths would otherwise cut a path into pieces
+// of a millionth of a pixel; at a 64th the pieces still lie far below what coverage resolves.
+static const double DASH_PIECE_MIN = 1.0 / 64;
+
+// The dash walk: which length of the pattern is current, whether it is drawn, and how much of
+// it is left.
+struct DashWalk {
+    const StrokeStyle* s;
+    int index = 0;
+    bool on = true;
+    double rest = 0;
+
+    static double length_of(double d) { return d >= DASH_PIECE_MIN ? d : DASH_PIECE_MIN; }
+    void next() {
+        index = (index + 1) % s->dash_count;
+        on = !on;
+        rest = length_of(s->dashes[index]);
+    }
+};
+
+// Cuts one segment into dash and gap pieces, each added butt-capped to its buffer.
+static void dash_segment(DashWalk* d, RasterPoint p, RasterPoint q, double w) {
+    double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
+    if (!(len >= 1e-9)) return;
+    double ux = dx / len, uy = dy / len, pos = 0;
+    while (pos < len - 1e-9) {
+        double piece = std::min(d->rest, len - pos);
+        RasterPoint a{p.x + ux * pos, p.y + uy * pos}, z{p.x + ux * (pos + piece), p.y + uy * (pos + piece)};
+        coverage_segment(d->on ? &dash_buffer : &gap_buffer, CAP_BUTT, a, z, w);
+        pos += piece;
+        d->rest -= piece;
+        if (d->rest <= 1e-9) d->next();
+    }
+}
+
+void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const StrokeStyle& s, bool closed) {
+    if (n < 1) return;
+    double w = s.width;
+    int segments = n == 1 ? 0 : (closed ? n : n - 1);
+    if (!s.dashing || s.dash_count <= 0) {
+        if (!s.pen_on) return;
+        reset_over(&dash_buffer, t, pts, n, 0.75 * w + 1);
+        if (n == 1) coverage_segment(&dash_buffer, s.cap, pts[0], pts[0], w);
+        for (int k = 0; k < segments; k++) coverage_segment(&dash_buffer, s.cap, pts[k], pts[(k + 1) % n], w);
+        coverage_blend(dash_buffer, t, s.pen);
+        return;
+    }
+    reset_over(&dash_buffer, t, pts, n, 0.75 * w + 1);
+    reset_over(&gap_buffer, t, pts, n, 0.75 * w + 1);
+    DashWalk d{&s};
+    d.rest = DashWalk::length_of(s.dashes[0]);
+    for (int k = 0; k < segments; k++) dash_segment(&d, pts[k], pts[(k + 1) % n], w);
+    coverage_blend(gap_buffer, t, s.gap);
+    if (s.pen_on) coverage_blend(dash_buffer, t, s.pen);
+}
