@@ -16,6 +16,7 @@
 #include "lang/scan.h"
 #include "lang/where.h"
 #include "ports/files.h"
+#include "ports/scheme.h"
 #include "ports/sound.h"
 #include "view/image_decode.h"
 
@@ -103,6 +104,13 @@ static Value wave_sound(const std::string& bytes) {
     return sound_from_wave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+// Bytes loaded as an image, else as a sound, else as text.
+static void load_bytes(Value* result, const std::string& bytes) {
+    if (load_image(result, bytes)) return;
+    *result = wave_sound(bytes);
+    if (result->type == TYPE_NONE) *result = single_or_block(load_text(bytes.c_str(), nullptr));
+}
+
 void n_load(Value* result, Value* args, int count) {
     const Value source = args[0];
     bool text_source = source.type == TYPE_STRING || source.type == TYPE_FILE;
@@ -114,16 +122,15 @@ void n_load(Value* result, Value* args, int count) {
         case TYPE_STRING:
             *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
             return;
-        case TYPE_BINARY: {
-            // Bytes that are neither an image nor a sound are loaded as text.
-            std::string bytes = text_from_index(source);
-            if (load_image(result, bytes)) return;
-            *result = wave_sound(bytes);
-            if (result->type == TYPE_NONE) *result = single_or_block(load_text(bytes.c_str(), nullptr));
+        case TYPE_BINARY: load_bytes(result, text_from_index(source)); return;
+        case TYPE_URL: {
+            // What the url reads as a string is loaded as bytes would be; any other result is none.
+            Value read;
+            url_read(&read, source, false, false);
+            if (read.type == TYPE_STRING) load_bytes(result, text_from_index(read));
+            else *result = make_none();
             return;
         }
-        case TYPE_URL:
-            raise_error("native-not-implemented", "load url");
         case TYPE_FILE: {
             std::string path = files_local_path(source);
             struct stat info;

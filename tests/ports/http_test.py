@@ -48,7 +48,7 @@ def run(code, env):
 def make_site(www):
     os.makedirs(www)
     files = {"hello.txt": b"hello world", "crlf.txt": b"one\r\ntwo\nthree", "empty.txt": b"",
-             "404.html": b"not here", "big.bin": BIG}
+             "404.html": b"not here", "big.bin": BIG, "data.zv": b"ZAVIK [] 1 [two] $3"}
     for name, data in files.items():
         with open(os.path.join(www, name), "wb") as f:
             f.write(data)
@@ -119,6 +119,8 @@ def main():
                 # a large body arrives whole
                 ("b: read/binary %s/big.bin print [length? b lowercase enbase/base checksum/method b 'md5 16]" % base,
                  "%d %s\n" % (len(BIG), hashlib.md5(BIG).hexdigest())),
+                # load reads the url and loads what came as text, header removed; a failed read is none
+                ("probe load %s/data.zv probe load http://127.0.0.1:1/x.zv" % base, "[1 [two] $3.00]\nnone\n"),
                 # HTTPS: the test CA's certificate is trusted through SSL_CERT_FILE
                 ("probe read %s/hello.txt" % secure, '"hello world"\n'),
             ]
