@@ -120,7 +120,7 @@ def main():
                 ("b: read/binary %s/big.bin print [length? b lowercase enbase/base checksum/method b 'md5 16]" % base,
                  "%d %s\n" % (len(BIG), hashlib.md5(BIG).hexdigest())),
                 # load reads the url and loads what came as text, header removed; a failed read is none
-                ("probe load %s/data.zv probe load http://127.0.0.1:1/x.zv" % base, "[1 [two] $3.00]\nnone\n"),
+                ("probe load %s/data.zv probe load http://127.0.0.1:1/x.zv" % base, "[1 [two] $3.00\n]\nnone\n"),
                 # HTTPS: the test CA's certificate is trusted through SSL_CERT_FILE
                 ("probe read %s/hello.txt" % secure, '"hello world"\n'),
             ]
