@@ -40,6 +40,8 @@ static std::string read_whole_file(const char* path) {
     FILE* f = fopen(path, "rb");
     if (!f) raise_error("cannot-open", path);
     std::string text;
+    struct stat info;
+    if (fstat(fileno(f), &info) == 0 && info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
@@ -75,8 +77,8 @@ static Value single_or_block(const Value& block) {
 }
 
 // Loaded data tried as an image first; an image past the pixel cap raises bad-image.
-static bool load_image(Value* result, const std::string& bytes) {
-    ImageDecoded got = image_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result);
+static bool load_image(Value* result, const void* bytes, size_t n) {
+    ImageDecoded got = image_decode(static_cast<const uint8_t*>(bytes), n, result);
     if (got == IMAGE_TOO_LARGE) raise_error("bad-image");
     return got == IMAGE_DECODED;
 }
@@ -93,8 +95,10 @@ void n_load(Value* result, Value* args, int count) {
             return;
         case TYPE_BINARY: {
             // Sound data is not recognised yet: bytes that are not an image are loaded as text.
-            std::string bytes = text_from_index(source);
-            if (!load_image(result, bytes)) *result = single_or_block(load_text(bytes.c_str(), nullptr));
+            uint32_t n = series_remaining(source);
+            if (!load_image(result, n ? source.series->bytes + source.index : nullptr, n)) {
+                *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
+            }
             return;
         }
         case TYPE_URL:
@@ -106,7 +110,7 @@ void n_load(Value* result, Value* args, int count) {
                 raise_error("native-not-implemented", "load directory");
             }
             std::string bytes = read_whole_file(path.c_str());
-            if (!load_image(result, bytes)) *result = single_or_block(load_text(bytes.c_str(), nullptr));
+            if (!load_image(result, bytes.data(), bytes.size())) *result = single_or_block(load_text(bytes.c_str(), nullptr));
             return;
         }
         default:
