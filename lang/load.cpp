@@ -13,6 +13,8 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/scan.h"
+#include "lang/where.h"
+#include "ports/files.h"
 #include "view/image_decode.h"
 
 // A loaded block starts with room for 8 values and doubles as it fills.
@@ -51,7 +53,21 @@ static std::string read_whole_file(const char* path) {
     return text;
 }
 
-Value load_script_file(const char* path, Value* header) { return load_text(read_whole_file(path).c_str(), header); }
+// The block of a script's text read from path, remembered for the reports that name where a
+// value came from.
+static Value load_script_text(const char* path, const std::string& text, Value* header) {
+    Value scanned;
+    Value block = load_text(text.c_str(), &scanned);
+    where_remember(path, text.c_str(), block, scanned.type == TYPE_NONE ? 0 : 2);
+    if (header) *header = scanned;
+    return block;
+}
+
+Value load_script_file(const char* path, Value* header) { return load_script_text(path, read_whole_file(path), header); }
+
+Value load_script_value(const Value& file, Value* header) {
+    return load_script_file(files_local_path(file).c_str(), header);
+}
 
 // ---- the load native --------------------------------------------------------------------
 
@@ -104,13 +120,17 @@ void n_load(Value* result, Value* args, int count) {
         case TYPE_URL:
             raise_error("native-not-implemented", "load url");
         case TYPE_FILE: {
-            std::string path = text_from_index(source);
+            std::string path = files_local_path(source);
             struct stat info;
             if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-                raise_error("native-not-implemented", "load directory");
+                *result = files_list_directory(path);
+                if (result->type == TYPE_NONE) raise_error("cannot-open", files_full_path(path).c_str());
+                return;
             }
             std::string bytes = read_whole_file(path.c_str());
-            if (!load_image(result, bytes.data(), bytes.size())) *result = single_or_block(load_text(bytes.c_str(), nullptr));
+            if (!load_image(result, bytes.data(), bytes.size())) {
+                *result = single_or_block(load_script_text(path.c_str(), bytes, nullptr));
+            }
             return;
         }
         default:
