@@ -79,21 +79,68 @@ struct DashWalk {
         on = !on;
         rest = length_of(s->dashes[index]);
     }
+    // Length after which the walk is back in the same state: one pass through the lengths, two
+    // when their count is odd (the on/off state flips once more per pass).
+    double period() const {
+        double sum = 0;
+        for (int i = 0; i < s->dash_count; i++) sum += length_of(s->dashes[i]);
+        return s->dash_count % 2 ? 2 * sum : sum;
+    }
+    // Walks `length` without drawing. Long stretches (outside the buffer) first drop whole
+    // periods, so that a path far longer than the image costs no more than one that fits it.
+    void skip(double length) {
+        double p = period();
+        if (length > 64 * p) length = std::fmod(length, p);
+        while (length > 1e-9) {
+            double piece = std::min(rest, length);
+            length -= piece;
+            rest -= piece;
+            if (rest <= 1e-9) next();
+        }
+    }
 };
 
-// Cuts one segment into dash and gap pieces, each added butt-capped to its buffer.
+// The stretch [*from, *to] of a segment of length len from p along (ux, uy) that lies in the
+// buffer's box widened by margin; false when none does.
+static bool stretch_in_box(const CoverageBuffer& b, RasterPoint p, double ux, double uy, double len,
+                           double margin, double* from, double* to) {
+    double lo = 0, hi = len;
+    auto side = [&](double d, double q) {  // keeps the part with d * s <= q
+        if (d == 0) return q >= 0;
+        double s = q / d;
+        if (d < 0) lo = std::max(lo, s);
+        else hi = std::min(hi, s);
+        return lo <= hi;
+    };
+    double left = b.x0 - margin, right = b.x0 + b.cw + margin, top = b.y0 - margin, bottom = b.y0 + b.ch + margin;
+    if (!side(-ux, p.x - left) || !side(ux, right - p.x) || !side(-uy, p.y - top) || !side(uy, bottom - p.y))
+        return false;
+    *from = lo;
+    *to = hi;
+    return true;
+}
+
+// Cuts one segment into dash and gap pieces, each added butt-capped to its buffer. Only the
+// stretch that can reach the buffers is cut; the walk passes over the rest.
 static void dash_segment(DashWalk* d, RasterPoint p, RasterPoint q, double w) {
     double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
     if (!(len >= 1e-9)) return;
-    double ux = dx / len, uy = dy / len, pos = 0;
-    while (pos < len - 1e-9) {
-        double piece = std::min(d->rest, len - pos);
+    double ux = dx / len, uy = dy / len, pos = 0, end = len;
+    double margin = std::fabs(w) + 2 + 64 * d->period();
+    if (!stretch_in_box(dash_buffer, p, ux, uy, len, margin, &pos, &end)) {
+        d->skip(len);
+        return;
+    }
+    d->skip(pos);
+    while (pos < end - 1e-9) {
+        double piece = std::min(d->rest, end - pos);
         RasterPoint a{p.x + ux * pos, p.y + uy * pos}, z{p.x + ux * (pos + piece), p.y + uy * (pos + piece)};
         coverage_segment(d->on ? &dash_buffer : &gap_buffer, CAP_BUTT, a, z, w);
         pos += piece;
         d->rest -= piece;
         if (d->rest <= 1e-9) d->next();
     }
+    d->skip(len - end);
 }
 
 void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const StrokeStyle& s, bool closed) {
