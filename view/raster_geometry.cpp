@@ -93,6 +93,7 @@ struct DashWalk {
         if (length > 64 * p) length = std::fmod(length, p);
         while (length > 1e-9) {
             double piece = std::min(rest, length);
+            if (!(length - piece < length)) return;  // too small to move on at this distance
             length -= piece;
             rest -= piece;
             if (rest <= 1e-9) next();
@@ -120,27 +121,35 @@ static bool stretch_in_box(const CoverageBuffer& b, RasterPoint p, double ux, do
     return true;
 }
 
+// Most dash and gap pieces one stroke is cut into; the walk stops drawing after them. A long
+// path under a pattern of zero lengths would otherwise take time without bound.
+static const long DASH_PIECES_MAX = 1L << 18;
+
 // Cuts one segment into dash and gap pieces, each added butt-capped to its buffer. Only the
-// stretch that can reach the buffers is cut; the walk passes over the rest.
-static void dash_segment(DashWalk* d, RasterPoint p, RasterPoint q, double w) {
+// stretch that can reach the buffers is cut, measured from where it starts so that positions
+// stay exact however far away the segment begins; the walk passes over the rest.
+static void dash_segment(DashWalk* d, RasterPoint p, RasterPoint q, double w, long* pieces) {
     double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
     if (!(len >= 1e-9)) return;
-    double ux = dx / len, uy = dy / len, pos = 0, end = len;
-    double margin = std::fabs(w) + 2 + 64 * d->period();
-    if (!stretch_in_box(dash_buffer, p, ux, uy, len, margin, &pos, &end)) {
+    double ux = dx / len, uy = dy / len, from = 0, to = len;
+    if (!stretch_in_box(dash_buffer, p, ux, uy, len, std::fabs(w) + 2, &from, &to)) {
         d->skip(len);
         return;
     }
-    d->skip(pos);
-    while (pos < end - 1e-9) {
+    d->skip(from);
+    RasterPoint base = from == 0 ? p : RasterPoint{p.x + ux * from, p.y + uy * from};
+    double pos = 0, end = to - from;
+    while (pos < end - 1e-9 && *pieces < DASH_PIECES_MAX) {
         double piece = std::min(d->rest, end - pos);
-        RasterPoint a{p.x + ux * pos, p.y + uy * pos}, z{p.x + ux * (pos + piece), p.y + uy * (pos + piece)};
+        if (!(pos + piece > pos)) break;  // too small to move on at this distance
+        RasterPoint a{base.x + ux * pos, base.y + uy * pos}, z{base.x + ux * (pos + piece), base.y + uy * (pos + piece)};
         coverage_segment(d->on ? &dash_buffer : &gap_buffer, CAP_BUTT, a, z, w);
+        (*pieces)++;
         pos += piece;
         d->rest -= piece;
         if (d->rest <= 1e-9) d->next();
     }
-    d->skip(len - end);
+    d->skip(len - to);
 }
 
 void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const StrokeStyle& s, bool closed) {
@@ -159,7 +168,8 @@ void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const S
     reset_over(&gap_buffer, t, pts, n, 0.75 * w + 1);
     DashWalk d{&s};
     d.rest = DashWalk::length_of(s.dashes[0]);
-    for (int k = 0; k < segments; k++) dash_segment(&d, pts[k], pts[(k + 1) % n], w);
+    long pieces = 0;
+    for (int k = 0; k < segments; k++) dash_segment(&d, pts[k], pts[(k + 1) % n], w, &pieces);
     coverage_blend(gap_buffer, t, s.gap);
     if (s.pen_on) coverage_blend(dash_buffer, t, s.pen);
 }
