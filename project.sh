@@ -6,6 +6,7 @@
 #   ./project.sh build           install what is missing and build only
 #   ./project.sh bench [ARGS...] install the peer interpreters, build Release, run bench/run.py
 set -euo pipefail
+CALLER=$(pwd)  # run starts the interpreter here, so relative script paths mean what the caller meant
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -63,6 +64,7 @@ case "${1:-run}" in
         shift || true
         install_missing
         build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        cd "$CALLER"
         exec "$ROOT/build/zavik-view" "$@"
         ;;
     bench)

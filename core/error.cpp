@@ -1,4 +1,4 @@
-// Raising errors, the trace diagnostic, and the mapping from raised ids to error! values.
+// Raising errors and the mapping from raised ids to error! values.
 #include "core/error.h"
 
 #include <cstdio>
@@ -9,31 +9,15 @@
 #include "core/memory.h"
 #include "core/series.h"
 #include "core/state.h"
-#include "lang/mold.h"
 
-static const char* or_empty(bool has, const std::string& s) { return has ? s.c_str() : ""; }
-
-// "** error 'id text1 text2' near: ..." with the values around the evaluation position.
-static void write_trace_line() {
-    Series* s = g.eval_block;
-    if (!s || s->kind != KIND_VALUES || s->length == 0) return;
+std::string error_raised_text() {
     const RaisedError& e = g.error;
-    fprintf(stderr, "** error '%s %s %s' near:", or_empty(e.has_id, e.id), or_empty(e.has_text1, e.text1),
-            or_empty(e.has_text2, e.text2));
-    int64_t from = static_cast<int64_t>(g.eval_index) - 6;
-    if (from < 0) from = 0;
-    for (int64_t i = from; i <= static_cast<int64_t>(g.eval_index) + 5 && i < s->length; i++) {
-        std::string text = mold_text(s->cells[i], true);
-        fprintf(stderr, " %s", text.empty() ? "?" : text.c_str());
-    }
-    fputc('\n', stderr);
+    return (e.has_id ? e.id : "") + " " + (e.has_text1 ? e.text1 : "") + " " + (e.has_text2 ? e.text2 : "");
 }
 
 void error_report_script() {
-    const RaisedError& e = g.error;
     fflush(stdout);
-    fprintf(stderr, "** Script error: %s %s %s\n", or_empty(e.has_id, e.id), or_empty(e.has_text1, e.text1),
-            or_empty(e.has_text2, e.text2));
+    fprintf(stderr, "** Script error: %s\n", error_raised_text().c_str());
     fflush(stderr);
 }
 
@@ -42,8 +26,16 @@ static void set_text(bool* has, std::string* out, const char* text) {
     out->assign(text ? text : "");
 }
 
-[[noreturn]] static void unwind_error() {
-    if (g.trace_errors) write_trace_line();
+// Every raise: fills the raised state, writes the trace line, and unwinds to the innermost
+// trap, or reports and ends the process when there is none.
+[[noreturn]] static void raise(const char* id, const char* text1, const char* text2, ErrorRecord* prepared) {
+    RaisedError& e = g.error;
+    e.flag = true;
+    e.prepared = prepared;
+    set_text(&e.has_id, &e.id, id);
+    set_text(&e.has_text1, &e.text1, text1);
+    set_text(&e.has_text2, &e.text2, text2);
+    if (g.trace_error) g.trace_error();
     if (g.trap_depth == 0) {
         error_report_script();
         fflush(stdout);
@@ -52,35 +44,15 @@ static void set_text(bool* has, std::string* out, const char* text) {
     throw Unwind{Unwind::ERROR};
 }
 
-void raise_error(const char* id, const char* text1, const char* text2) {
-    RaisedError& e = g.error;
-    e.flag = true;
-    e.prepared = nullptr;
-    set_text(&e.has_id, &e.id, id);
-    set_text(&e.has_text1, &e.text1, text1);
-    set_text(&e.has_text2, &e.text2, text2);
-    unwind_error();
-}
+void raise_error(const char* id, const char* text1, const char* text2) { raise(id, text1, text2, nullptr); }
 
 void raise_expect(const char* text1, const char* text2, const char* expected) {
     g.error.expected = expected ? expected : "";
-    RaisedError& e = g.error;
-    e.flag = true;
-    e.prepared = nullptr;
-    set_text(&e.has_id, &e.id, "expect-arg");
-    set_text(&e.has_text1, &e.text1, text1);
-    set_text(&e.has_text2, &e.text2, text2);
-    unwind_error();
+    raise("expect-arg", text1, text2, nullptr);
 }
 
 void raise_prepared(ErrorRecord* record, const char* text1, const char* text2) {
-    RaisedError& e = g.error;
-    e.flag = true;
-    e.prepared = record;
-    set_text(&e.has_id, &e.id, record->id);
-    set_text(&e.has_text1, &e.text1, text1);
-    set_text(&e.has_text2, &e.text2, text2);
-    unwind_error();
+    raise(record->id, text1, text2, record);
 }
 
 void throw_value(const Value& v) {

@@ -33,8 +33,9 @@ struct ErrorRecord {
     Series* near;         // the block given to try
 };
 
-// Raises an error: fills the raised state, writes the trace line when Z2_TRACE is set, and
-// unwinds to the innermost trap; with no trap it reports and ends the process with code 1.
+// Raises an error: fills the raised state, writes the trace line (State::trace_error) when one
+// is installed, and unwinds to the innermost trap; with no trap it reports and ends the process
+// with code 1.
 [[noreturn]] void raise_error(const char* id, const char* text1 = nullptr, const char* text2 = nullptr);
 // The same with the expected-types text set (for expect-arg).
 [[noreturn]] void raise_expect(const char* text1, const char* text2, const char* expected);
@@ -44,6 +45,8 @@ struct ErrorRecord {
 // Throws a value to the innermost catch point (raises no-catch when there is none).
 [[noreturn]] void throw_value(const Value& v);
 
+// "id text1 text2" of the raised error, absent parts empty.
+std::string error_raised_text();
 // Writes "** Script error: id text1 text2" for the raised error to standard error.
 void error_report_script();
 // Builds the error! value for the raised error (the mapping used by try); near is the block.

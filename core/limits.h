@@ -25,7 +25,11 @@ enum {
     LIMIT_WAIT_SLICE_MS = 200,  // longest wait between window-message pumps while waiting on ports
     LIMIT_WAIT_PORTS = 64,      // ports one wait watches (the rest of its block is ignored)
     LIMIT_LINE_READ = 4095,     // characters one console read takes from standard input
+    LIMIT_WHERE_LINE = 200,     // characters of source shown by the line that says where an error was
     LIMIT_NET_RECEIVE = 8192,   // bytes one socket receive asks for
+    LIMIT_PORT_KINDS = 16,      // port kinds, and kinds of port object without a record, registered
+                                //   at start-up (a fixed handful of units; more stops start-up)
+    LIMIT_URL_SCHEMES = 32,     // url schemes registered at start-up (likewise)
 };
 
 // Bytes of machine stack the evaluator may use before it raises stack-overflow; the interpreter

@@ -148,6 +148,9 @@ void memory_init() {
     if (done) return;
     done = true;
     GC_set_dont_precollect(1);
+    // The collector's warnings (a very large block allocated again and again, say) describe
+    // its own bookkeeping, nothing a script can act on: they are dropped.
+    GC_set_warn_proc(GC_ignore_warn_proc);
     // The interpreter runs one thread. Helper threads for marking pay off only on heaps of many
     // megabytes; on smaller ones waking them costs more than they save, and on a virtual
     // machine far more (a script with a 10 MB heap ran a quarter slower with them). The

@@ -10,7 +10,8 @@
 struct Function;
 struct Symbol;
 
-enum PendingExit { EXIT_NONE = 0, EXIT_BREAK = 1, EXIT_RETURN = 2 };
+// EXIT_INTERRUPT is set by Ctrl-C (lang/interrupt.h): only the top-level trap takes it.
+enum PendingExit { EXIT_NONE = 0, EXIT_BREAK = 1, EXIT_RETURN = 2, EXIT_INTERRUPT = 3 };
 
 // A running call of a script function: its frame and the chain it was called from.
 struct RunningCall {
@@ -35,7 +36,8 @@ struct State {
     long loop_limit;          // Z2_LOOP_LIMIT (0 = none), read on first use
     bool loop_limit_read;     //   whether it has been read
     bool settrace;            // Z2_SETTRACE is set
-    bool trace_errors;        // Z2_TRACE is set
+    void (*trace_error)();    // writes the trace line of a raised error before it unwinds (set at
+                              //   start-up when Z2_TRACE is set), else null
     uintptr_t stack_limit;    // deepest machine stack address calls may reach, or 0 (no check)
     Value collect_target;     // block that `keep` appends to inside `collect`; collect restores it
     RunningCall* calls;       // running script-function calls, innermost last (collected memory)

@@ -13,12 +13,14 @@
 #include "core/state.h"
 #include "lang/boot_image.h"
 #include "lang/call.h"
+#include "lang/diagnostic.h"
 #include "lang/eval.h"
 #include "lang/load.h"
 #include "lang/native_table.h"
 #include "lang/scan.h"
 #include "lang/shortcut.h"
 #include "lang/trap.h"
+#include "ports/port_units.h"
 
 // The short spec of a row scanned into a block with room for exactly its values.
 static Value scan_spec(const char* text) { return scan_all(text, 0); }
@@ -134,7 +136,8 @@ void boot_environment() {
     ctx_make_indexed(g.global);
     g.chain = g.global;
     g.settrace = getenv("Z2_SETTRACE") != nullptr;
-    g.trace_errors = getenv("Z2_TRACE") != nullptr;
+    g.trace_error = getenv("Z2_TRACE") ? diagnostic_trace_error : nullptr;
+    port_units_init();
 
     for (int row = 0; row < NATIVE_COUNT; row++) put_global(native_table[row].name, boot_native_value(row));
 

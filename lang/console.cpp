@@ -16,6 +16,7 @@
 #include "core/state.h"
 #include "lang/line_edit.h"
 #include "lang/load.h"
+#include "lang/where.h"
 #include "lang/mold.h"
 #include "lang/trap.h"
 
@@ -36,7 +37,9 @@ static bool read_line(bool edited, std::string* line) {
 // Evaluates one line and echoes its value unless it is none or unset.
 static void run_line(const std::string& line) {
     Value result;
-    trap_top_level(load_text(line.c_str(), nullptr), &result);
+    Value block = load_text(line.c_str(), nullptr);
+    where_remember("console", line.c_str(), block, 0);
+    trap_top_level(block, &result);
     if (result.type == TYPE_NONE || result.type == TYPE_UNSET) return;
     printf("== %s\n", mold_text(result, true).c_str());
     fflush(stdout);

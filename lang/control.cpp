@@ -164,11 +164,7 @@ void n_do(Value* result, Value* args, int count) {
         case TYPE_STRING: *result = do_block(load_text(series_text(v.series, v.index), nullptr), g.chain); return;
         case TYPE_BLOCK:
         case TYPE_PAREN: *result = do_block(v, g.chain); return;
-        case TYPE_FILE: {
-            std::string path(series_text(v.series, v.index), series_remaining(v));
-            *result = do_block(load_script_file(path.c_str(), nullptr), g.chain);
-            return;
-        }
+        case TYPE_FILE: *result = do_block(load_script_value(v, nullptr), g.chain); return;
         case TYPE_FUNCTION:
         case TYPE_NATIVE:
         case TYPE_ROUTINE: {

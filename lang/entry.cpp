@@ -9,8 +9,10 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/console.h"
+#include "lang/interrupt.h"
 #include "lang/load.h"
 #include "lang/trap.h"
+#include "lang/where.h"
 
 static const char* const VERSION_TEXT = "2.7.8.3.1";
 static const char* const BUILD_TAG = "zozi20-2026-11-14";
@@ -53,12 +55,15 @@ static int run_script(const char* path) {
 
 static int run_do(const char* code) {
     Value result;
-    trap_top_level(load_text(code, nullptr), &result);
+    Value block = load_text(code, nullptr);
+    where_remember("--do", code, block, 0);
+    trap_top_level(block, &result);
     return 0;
 }
 
 int entry_run(int argc, char** argv) {
     printf("ZAVIK 2 clone -- %s (%s)\n", VERSION_TEXT, BUILD_TAG);
+    interrupt_install();
     if (argc < 2) return console_run();
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];

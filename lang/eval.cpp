@@ -16,8 +16,8 @@
 
 #include "core/state.h"
 #include "lang/call.h"
+#include "lang/diagnostic.h"
 #include "lang/eval_call.h"
-#include "lang/mold.h"
 #include "lang/native_table.h"
 #include "lang/path.h"
 #include "natives/arith.h"
@@ -27,12 +27,7 @@ static void not_defined_diagnostic(const Value& word, Series* s, uint32_t pos) {
     fflush(stdout);
     fprintf(stderr, "** not-defined '%s' idx=%u len=%u root?=%d near:", word.word.sym->text, pos, s->length,
             ctx_find(g.global, word.word.sym) >= 0 ? 1 : 0);
-    int64_t from = static_cast<int64_t>(pos) - 6;
-    if (from < 0) from = 0;
-    for (int64_t i = from; i <= static_cast<int64_t>(pos) + 5 && i < s->length; i++) {
-        fprintf(stderr, " %s", mold_text(s->cells[i], true).c_str());
-    }
-    fputc('\n', stderr);
+    diagnostic_write_near(s, pos);
 }
 
 // The set-word rule: attaches native-table rows and names functions, then stores.

@@ -3,9 +3,12 @@
 #include "lang/line_edit.h"
 
 #include <dlfcn.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <editline/readline.h>
 
 #include <cstdlib>
+#include <cstring>
 
 // The runtime library of the Debian package libedit2, whose readline interface we use.
 static const char* const LIBEDIT_SONAME = "libedit.so.2";
@@ -24,8 +27,25 @@ bool line_edit_open() {
     return read_edited && remember;
 }
 
+// The character set the editor reads in. The editor drops every byte it cannot decode in the
+// current locale, and the process never leaves the "C" locale, so each read runs under the
+// environment's locale when that is UTF-8 and under C.UTF-8 otherwise; the line then comes back
+// with every byte typed.
+static locale_t reading_locale() {
+    static locale_t chosen = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+        if (l && strcmp(nl_langinfo_l(CODESET, l), "UTF-8") == 0) return l;
+        if (l) freelocale(l);
+        return newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    }();
+    return chosen;
+}
+
 bool line_edit_read(const char* prompt, std::string* line) {
+    locale_t wanted = reading_locale();
+    locale_t saved = wanted ? uselocale(wanted) : static_cast<locale_t>(0);
     char* text = read_edited(prompt);
+    if (wanted) uselocale(saved);
     if (!text) return false;
     if (*text) remember(text);
     line->assign(text);

@@ -13,6 +13,8 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/scan.h"
+#include "lang/where.h"
+#include "ports/files.h"
 
 // A loaded block starts with room for 8 values and doubles as it fills.
 enum { LOADED_BLOCK_CAPACITY = 8 };
@@ -44,7 +46,15 @@ Value load_script_file(const char* path, Value* header) {
     bool failed = ferror(f) != 0;  // a directory opens but cannot be read
     fclose(f);
     if (failed) raise_error("cannot-open", path);
-    return load_text(text.c_str(), header);
+    Value scanned;
+    Value block = load_text(text.c_str(), &scanned);
+    where_remember(path, text.c_str(), block, scanned.type == TYPE_NONE ? 0 : 2);
+    if (header) *header = scanned;
+    return block;
+}
+
+Value load_script_value(const Value& file, Value* header) {
+    return load_script_file(files_local_path(file).c_str(), header);
 }
 
 // ---- the load native --------------------------------------------------------------------
@@ -87,10 +97,12 @@ void n_load(Value* result, Value* args, int count) {
         case TYPE_URL:
             raise_error("native-not-implemented", "load url");
         case TYPE_FILE: {
-            std::string path = text_from_index(source);
+            std::string path = files_local_path(source);
             struct stat info;
             if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-                raise_error("native-not-implemented", "load directory");
+                *result = files_list_directory(path);
+                if (result->type == TYPE_NONE) raise_error("cannot-open", files_full_path(path).c_str());
+                return;
             }
             *result = single_or_block(load_script_file(path.c_str(), nullptr));
             return;

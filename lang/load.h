@@ -14,6 +14,9 @@ void load_take_header(const Value& block, Value* header);
 // Reads a script file whole and loads it (header handed back when asked); raises
 // cannot-open with the path when the file cannot be read.
 Value load_script_file(const char* path, Value* header);
+// load_script_file of a file value, its relative name resolved against the active directory
+// as every file native resolves it.
+Value load_script_value(const Value& file, Value* header);
 
 // load source: a string or binary is loaded as text, a file as a script file (header removed);
 // a block of exactly one value gives that value; any other value is returned as it is.

@@ -8,7 +8,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "core/context.h"
 #include "core/error.h"
@@ -17,6 +16,7 @@
 #include "core/limits.h"
 #include "core/state.h"
 #include "lang/eval.h"
+#include "ports/port_actions.h"
 
 // State of one top-level mold or form; reset when one starts. Nothing here evaluates, so the
 // series and contexts being written cannot change while they are written.
@@ -180,8 +180,9 @@ static void put_date(Series* out, const Value& v) {
         put_format(out, "/%d:%02d:%02d", hours, minutes, seconds);
     }
     if (v.date.zone != 0) {
-        int zone = v.date.zone < 0 ? -v.date.zone : v.date.zone;
-        put_format(out, "%c%d:%02d", v.date.zone < 0 ? '-' : '+', zone / 60, zone % 60);
+        // Widened before the sign is dropped: the most negative zone has no positive int.
+        int64_t zone = v.date.zone < 0 ? -int64_t{v.date.zone} : v.date.zone;
+        put_format(out, "%c%" PRId64 ":%02d", v.date.zone < 0 ? '-' : '+', zone / 60, static_cast<int>(zone % 60));
     }
 }
 
@@ -355,21 +356,6 @@ static void write_path(Series* out, const Value& v) {
 
 // ---- objects ----------------------------------------------------------------------------
 
-static const char* const port_field_names[] = {
-    "scheme", "host", "port-id", "user", "pass", "target", "path", "proxy", "access", "allow", "buffer-size",
-    "limit", "handler", "status", "size", "date", "url", "sub-port", "locals", "state", "timeout", "local-ip",
-    "local-service", "remote-service", "last-remote-service", "direction", "key", "strength", "algorithm",
-    "block-chaining", "init-vector", "padding", "async-modes", "remote-ip", "local-port", "remote-port",
-    "backlog", "device", "speed", "data-bits", "parity", "stop-bits", "rts-cts", "user-data", "awake",
-};
-static_assert(std::size(port_field_names) == 45, "the standard port fields");
-
-static bool is_port(Context* c) {
-    static Symbol* const marker = intern("__port");
-    int32_t slot = ctx_find(c, marker);
-    return slot >= 0 && c->values[slot].type == TYPE_LOGIC && c->values[slot].logic;
-}
-
 static bool object_in_progress(const Context* c) {
     for (int i = 0; i < writer.object_count; i++) {
         if (writer.objects[i] == c) return true;
@@ -392,9 +378,9 @@ static void pop_object(bool pushed) {
 // surrounding "make port! [" and "]" and ending with a line break. A port reached again
 // through its own fields writes "make port! [...]".
 static void write_port(Series* out, Context* c, bool mold) {
-    static Symbol* fields[std::size(port_field_names)];
+    static Symbol* fields[PORT_STANDARD_FIELD_COUNT];
     if (!fields[0]) {
-        for (size_t i = 0; i < std::size(port_field_names); i++) fields[i] = intern(port_field_names[i]);
+        for (size_t i = 0; i < PORT_STANDARD_FIELD_COUNT; i++) fields[i] = intern(port_standard_fields[i]);
     }
     if (object_in_progress(c) || !may_descend()) {
         put(out, "make port! [...]");
@@ -436,7 +422,7 @@ static void write_field_value(Series* out, const Value& v, bool mold) {
 }
 
 static void write_object(Series* out, Context* c, bool mold) {
-    if (is_port(c)) {
+    if (port_is_port(make_object(c))) {
         write_port(out, c, mold);
         return;
     }

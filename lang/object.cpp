@@ -112,6 +112,9 @@ static Value clone_function(const Value& fv, Context* object) {
     return v;
 }
 
+// A function field with a frame of its own, which a derived object clones.
+static bool is_method(const Value& field) { return field.type == TYPE_FUNCTION && field.func->frame; }
+
 // A new context holding `self` and, with a prototype, copies of its fields.
 static Context* derive(Context* prototype) {
     Context* c = ctx_new(g.chain, prototype ? prototype->count + 8 : 16);
@@ -120,10 +123,14 @@ static Context* derive(Context* prototype) {
         ctx_append(c, intern("self"), self);
         return c;
     }
+    // Every field is in place before a function is cloned, so that a function's body binds to
+    // the new object's fields declared after it as well as before.
     for (uint32_t i = 0; i < prototype->count; i++) {
         const Value& field = prototype->values[i];
-        Value copy = field.type == TYPE_FUNCTION && field.func->frame ? clone_function(field, c) : object_copy_field(field);
-        ctx_append(c, prototype->names[i], copy);
+        ctx_append(c, prototype->names[i], is_method(field) ? field : object_copy_field(field));
+    }
+    for (uint32_t i = 0; i < prototype->count; i++) {
+        if (is_method(prototype->values[i])) ctx_store(&c->values[i], c->names[i], clone_function(prototype->values[i], c));
     }
     ctx_put(c, intern("self"), self);
     return c;

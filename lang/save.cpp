@@ -1,5 +1,5 @@
 // The save native: writes a string's characters, a block's molded elements, an image as PNG
-// or any other value's molded text to a file. No header is written.
+// or any other value's molded text to a file. No header is written; a failed write raises.
 #include "lang/save.h"
 
 #include <strings.h>
@@ -8,10 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/error.h"
 #include "core/function.h"
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/mold.h"
+#include "ports/files.h"
 
 // Writes an image as a PNG file; defined by the image unit.
 bool image_write_png(const char* path, const Image* image) __attribute__((weak));
@@ -28,7 +30,8 @@ static bool ends_with_png(const std::string& path) {
     return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
 }
 
-// The text save writes for a value other than an image written as PNG.
+// The text save writes for a value other than an image written as PNG. Nesting too deep to
+// mold raises stack-overflow here, before the file is touched.
 static std::string saved_text(const Value& v) {
     if (v.type == TYPE_STRING) {
         uint32_t n = series_remaining(v);
@@ -38,11 +41,11 @@ static std::string saved_text(const Value& v) {
         std::string text;
         for (uint32_t i = v.index; i < v.series->length; i++) {
             if (i > v.index) text += ' ';
-            text += mold_text(v.series->cells[i], true);
+            text += mold_data_text(v.series->cells[i], true);
         }
         return text;
     }
-    return mold_text(v, true);
+    return mold_data_text(v, true);
 }
 
 void n_save(Value* result, Value* args, int count) {
@@ -50,16 +53,15 @@ void n_save(Value* result, Value* args, int count) {
     const Value value = args[1];
     *result = file;
     if (!is_any_string(file.type)) return;
-    uint32_t n = series_remaining(file);
-    std::string path = n ? std::string(series_text(file.series, file.index), n) : std::string();
+    // Relative names resolve against the active directory, as every file native's do.
+    std::string path = files_local_path(file);
 
+    // A save that did not happen must not look like one: a file that cannot be created or
+    // written whole (a missing or read-only folder, a folder, a full disk) raises cannot-open.
     if (value.type == TYPE_IMAGE && (ends_with_png(path) || refinement_set(args, count, "png"))) {
-        if (image_write_png && value.image) image_write_png(path.c_str(), value.image);
+        if (!image_write_png) raise_error("native-not-implemented", "save/png");
+        if (value.image && !image_write_png(path.c_str(), value.image)) raise_error("cannot-open", path.c_str());
         return;
     }
-    std::string text = saved_text(value);
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return;  // a file that cannot be created is skipped without an error
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
+    if (!files_write_bytes(path, saved_text(value), false)) raise_error("cannot-open", path.c_str());
 }

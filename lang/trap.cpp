@@ -13,8 +13,10 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/eval.h"
+#include "lang/interrupt.h"
 #include "lang/mold.h"
 #include "lang/object.h"
+#include "lang/where.h"
 
 namespace {
 
@@ -43,11 +45,16 @@ Value evaluate_body(const Value& v) {
 }
 
 // Evaluates under an error trap; false when an error was raised (the raised state holds it).
-bool run_trapped(const Value& body, Value* result) {
+// With take_interrupt, an interrupt that stopped the evaluation is raised as an error here.
+bool run_trapped(const Value& body, Value* result, bool take_interrupt = false) {
     Mark m = mark_now();
     g.trap_depth++;
     try {
         *result = evaluate_body(body);
+        if (take_interrupt && g.pending_exit == EXIT_INTERRUPT) {
+            g.pending_exit = EXIT_NONE;
+            raise_error("interrupted");
+        }
     } catch (const Unwind& u) {
         restore(m);
         if (u.kind != Unwind::ERROR) throw;
@@ -60,9 +67,12 @@ bool run_trapped(const Value& body, Value* result) {
 }  // namespace
 
 bool trap_top_level(const Value& block, Value* result) {
-    bool ok = run_trapped(block, result);
+    bool was_armed = interrupt_arm(true);
+    bool ok = run_trapped(block, result, true);
+    interrupt_arm(was_armed);
     if (!ok) {
         error_report_script();
+        where_report();
         *result = make_none();
     }
     g.pending_exit = EXIT_NONE;

@@ -5,7 +5,8 @@
 #include "core/value.h"
 
 // Evaluates a block under the top-level trap: on error writes the "** Script error" line and
-// yields none. Restores the trap, the current chain and clears the pending exit either way.
+// yields none. An interrupt (Ctrl-C) during the evaluation stops it and is reported as the
+// error interrupted. Restores the trap, the current chain and clears the pending exit either way.
 // Returns false when an error was caught.
 bool trap_top_level(const Value& block, Value* result);
 

@@ -32,8 +32,6 @@ Value convert_holding(TypeId t, const Value& spec);
 
 // The datatype type? reports: the TypeId, or TYPE_PORT for a port object.
 TypeId convert_type_of(const Value& v);
-// An object with a field __port holding logic true.
-bool convert_is_port(const Value& v);
 
 // natives
 void n_to(Value* result, Value* args, int count);

@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/function.h"
 #include "natives/handoff.h"
+#include "ports/port_actions.h"
 
 // ---- reading one element ---------------------------------------------------------------
 
@@ -113,7 +114,7 @@ static Value ordinal(const Value& v, int n) {
 
 void n_first(Value* result, Value* args, int count) {
     const Value& v = series_arg(args, count, 0);
-    if (v.type == TYPE_OBJECT && port_first && port_first(result, v)) return;
+    if (v.type == TYPE_OBJECT && port_first(result, v)) return;
     *result = ordinal(v, 0);
 }
 void n_second(Value* result, Value* args, int count) { *result = ordinal(series_arg(args, count, 0), 1); }

@@ -9,7 +9,7 @@
 
 #include "core/error.h"
 #include "lang/mold.h"
-#include "natives/handoff.h"
+#include "ports/port_actions.h"
 
 // Argument cells shared by insert and change.
 enum { CELL_SERIES, CELL_VALUE, CELL_PART, CELL_RANGE, CELL_ONLY, CELL_DUP, CELL_COUNT };
@@ -125,7 +125,7 @@ void n_insert(Value* result, Value* args, int count) {
     int64_t times = dup_times(args, count);
     *result = target;
     if (target.type == TYPE_OBJECT) {
-        if (port_insert) port_insert(result, target, value);
+        port_insert(result, target, value);
         return;
     }
     if (!series_is_sequence(target.type)) return;

@@ -7,7 +7,7 @@
 
 #include "core/context.h"
 #include "natives/convert.h"
-#include "natives/handoff.h"
+#include "ports/port_actions.h"
 
 // A new object whose context holds the same words and values (they are not copied further).
 static Value copy_object(const Value& obj) {
@@ -25,7 +25,7 @@ static Value copy_elements(const Value& v, uint32_t n) {
 // would read from it.
 static Value plain_copy(const Value& v) {
     if (series_is_sequence(v.type)) return copy_elements(v, series_remaining(v));
-    if (v.type == TYPE_OBJECT && !convert_is_port(v)) return copy_object(v);
+    if (v.type == TYPE_OBJECT && !port_is_port(v)) return copy_object(v);
     return v;
 }
 
@@ -35,7 +35,7 @@ void n_copy(Value* result, Value* args, int count) {
     const Value& range = series_arg(args, count, 2);
     bool deep = series_flag(args, count, 3);
     if (v.type == TYPE_OBJECT) {
-        if (port_copy && port_copy(result, v, part ? &range : nullptr)) return;
+        if (port_copy(result, v, part ? &range : nullptr)) return;
         *result = copy_object(v);
         return;
     }

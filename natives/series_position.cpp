@@ -4,7 +4,7 @@
 #include "natives/series.h"
 
 #include "core/context.h"
-#include "natives/handoff.h"
+#include "ports/port_actions.h"
 
 void n_head(Value* result, Value* args, int count) {
     const Value& v = series_arg(args, count, 0);
@@ -77,7 +77,7 @@ void n_series_q(Value* result, Value* args, int count) {
 
 void n_length_q(Value* result, Value* args, int count) {
     const Value& v = series_arg(args, count, 0);
-    if (v.type == TYPE_OBJECT && port_length && port_length(result, v)) return;
+    if (v.type == TYPE_OBJECT && port_length(result, v)) return;
     int64_t n = 1;
     switch (v.type) {
     case TYPE_TUPLE: n = v.tuple_len; break;

@@ -1,21 +1,13 @@
 // type? and the type predicates. Each predicate answers whether its argument's TypeId is in
-// its set; port objects are objects whose __port field holds true.
+// its set; port objects (ports/port_actions.h) answer port!.
 #include "natives/convert.h"
 
 #include "core/context.h"
 #include "core/function.h"
 #include "natives/series.h"
+#include "ports/port_actions.h"
 
-bool convert_is_port(const Value& v) {
-    if (v.type != TYPE_OBJECT) return false;
-    static Symbol* port_field = intern("__port");
-    int32_t slot = ctx_find(v.object, port_field);
-    if (slot < 0) return false;
-    const Value& flag = v.object->values[slot];
-    return flag.type == TYPE_LOGIC && flag.logic;
-}
-
-TypeId convert_type_of(const Value& v) { return convert_is_port(v) ? TYPE_PORT : v.type; }
+TypeId convert_type_of(const Value& v) { return port_is_port(v) ? TYPE_PORT : v.type; }
 
 void n_type_q(Value* result, Value* args, int count) {
     *result = make_datatype(convert_type_of(series_arg(args, count, 0)));
@@ -88,6 +80,6 @@ void n_any_block_q(Value* r, Value* a, int c) {
 }
 void n_any_word_q(Value* r, Value* a, int c) { answer(r, is_any_word(type_of_arg(a, c))); }
 void n_any_path_q(Value* r, Value* a, int c) { answer(r, is_any_path(type_of_arg(a, c))); }
-void n_port_q(Value* r, Value* a, int c) { answer(r, convert_is_port(series_arg(a, c, 0))); }
+void n_port_q(Value* r, Value* a, int c) { answer(r, port_is_port(series_arg(a, c, 0))); }
 // No value is ever an event here.
 void n_event_q(Value* r, Value*, int) { answer(r, false); }

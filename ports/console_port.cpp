@@ -5,11 +5,15 @@
 #include "core/limits.h"
 #include "core/series.h"
 #include "ports/port.h"
+#include "ports/port_units.h"
+#include "ports/scheme.h"
 
-void console_port_open(Value* result) {
+extern const PortKindType console_port_type;
+
+static void console_open(Value* result, const Value&, const PortSpec&, const OpenFlags&) {
     int64_t handle;
-    port_record_new(PORT_CONSOLE, &handle);
-    *result = make_object(port_object_new(PORT_CONSOLE, handle));
+    port_record_new(&console_port_type, &handle);
+    *result = make_object(port_object_new(&console_port_type, handle));
 }
 
 // One line of standard input with its line feed (at most LIMIT_LINE_READ characters); false at
@@ -48,4 +52,23 @@ static int64_t console_read_io(PortRecord*, Context*, Series* buffer, int64_t le
     return n;
 }
 
-const PortKindOps console_port_ops = {console_read, console_write, console_read_io, console_write_io, nullptr};
+// ---- the kind and its scheme ------------------------------------------------------------------
+
+const PortKindType console_port_type = {
+    .name = "console",
+    .record_size = sizeof(PortRecord),
+    .state_flags = 4719107,
+    .state_func = 1,
+    .line_end = "\r\n",
+    .read = console_read,
+    .write = console_write,
+    .read_io = console_read_io,
+    .write_io = console_write_io,
+};
+
+static const UrlScheme console_scheme = {.name = "console", .open_forms = SPEC_ANY, .open = console_open};
+
+void console_port_init() {
+    port_register_kind(&console_port_type);
+    url_register_scheme(&console_scheme);
+}

@@ -1,5 +1,6 @@
 // File ports: opening a file as a port (mode, record flags, port fields, preloading) and the
 // file kind's read, write, read-io, write-io and close.
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +11,22 @@
 #include "core/series.h"
 #include "ports/files.h"
 #include "ports/port.h"
+#include "ports/port_units.h"
+#include "ports/scheme.h"
+
+// A file port's record: the head and the open file.
+struct FilePort : PortRecord {
+    FILE* file;           // the open file, or null once closed
+    int64_t position;     // read/write offset
+    int64_t size;         // file size
+    bool unbuffered;      // reads go to the file (/seek or /direct)
+    bool seek;            // opened with /seek
+    bool direct_only;     // opened with /direct without /seek: length? gives 0
+};
+
+extern const PortKindType file_port_type;
+
+static FilePort* file_of(PortRecord* r) { return static_cast<FilePort*>(r); }
 
 // ---- opening ----------------------------------------------------------------------------------
 
@@ -26,7 +43,7 @@ static int64_t access_flags(const OpenFlags& f) {
 }
 
 // Reads the whole file into the record's pending data.
-static void preload(PortRecord* r) {
+static void preload(FilePort* r) {
     if (r->size <= 0 || r->size > UINT32_MAX / 2) return;
     std::string bytes(static_cast<size_t>(r->size), '\0');
     fseek(r->file, 0, SEEK_SET);
@@ -34,7 +51,7 @@ static void preload(PortRecord* r) {
     port_pending_append(r, reinterpret_cast<const uint8_t*>(bytes.data()), got);
 }
 
-static void set_port_fields(Context* port, PortRecord* r, const std::string& local, const std::string& full,
+static void set_port_fields(Context* port, FilePort* r, const std::string& local, const std::string& full,
                             const OpenFlags& flags) {
     std::string target = files_zavik_form(local);
     std::string full_form = files_zavik_form(full);
@@ -54,8 +71,8 @@ static void set_port_fields(Context* port, PortRecord* r, const std::string& loc
     port_set_field(state, "inBuffer", make_string(""));
 }
 
-void file_port_open(Value* result, const Value& path, const OpenFlags& flags) {
-    std::string local = files_local_path(path, true);
+void file_port_open(Value* result, const std::string& path, const OpenFlags& flags) {
+    std::string local = files_local_path(make_string_n(TYPE_FILE, path.data(), path.size()), true);
     std::string full = local;
     std::string cwd;
     if (local.empty() || local[0] != '/') full = files_working_dir(&cwd) ? cwd + "/" + local : local;
@@ -67,7 +84,7 @@ void file_port_open(Value* result, const Value& path, const OpenFlags& flags) {
     FILE* file = fopen(local.c_str(), mode);
     if (!file) raise_error("cannot-open", local.c_str());
     int64_t handle;
-    PortRecord* r = port_record_new(PORT_FILE, &handle);
+    FilePort* r = file_of(port_record_new(&file_port_type, &handle));
     r->file = file;
     r->binary = flags.seek || flags.binary;
     r->lines = flags.lines;
@@ -76,7 +93,7 @@ void file_port_open(Value* result, const Value& path, const OpenFlags& flags) {
     r->direct_only = flags.direct && !flags.seek;
     // The size after opening: /new has emptied an existing file.
     r->size = fstat(fileno(file), &st) == 0 ? st.st_size : 0;
-    Context* port = port_object_new(PORT_FILE, handle);
+    Context* port = port_object_new(&file_port_type, handle);
     set_port_fields(port, r, local, full, flags);
     if (flags.read ? flags.seek || !flags.new_file : flags.seek) {
         preload(r);
@@ -94,7 +111,8 @@ void file_port_open(Value* result, const Value& path, const OpenFlags& flags) {
 
 // ---- reading and writing ----------------------------------------------------------------------
 
-static Value file_read(PortRecord* r, Context*, int64_t part) {
+static Value file_read(PortRecord* head, Context*, int64_t part) {
+    FilePort* r = file_of(head);
     if (r->pending_length && r->seek) {
         // Random access over the preloaded bytes: /part reads on from the position.
         if (part < 0) return port_bytes_result(r->pending, r->pending_length, true, r->lines);
@@ -118,12 +136,24 @@ static Value file_read(PortRecord* r, Context*, int64_t part) {
     return port_bytes_result(reinterpret_cast<const uint8_t*>(bytes.data()), got, r->binary, r->lines);
 }
 
+// After a write the system refused (a full disk), how many of the put bytes reached the file:
+// those now past the position in a regular file, none otherwise. Clears the error so that the
+// port stays usable and drops what the buffer still holds, so a later write does not send it.
+static size_t bytes_that_landed(FILE* file, int64_t position, size_t put) {
+    __fpurge(file);
+    clearerr(file);
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= position) return 0;
+    return std::min<size_t>(put, static_cast<size_t>(st.st_size - position));
+}
+
 // Writes at the position and moves it on; the size grows to cover what was written.
-static int64_t file_write_at(PortRecord* r, Context* port, const uint8_t* bytes, int64_t n) {
+static int64_t file_write_at(PortRecord* head, Context* port, const uint8_t* bytes, int64_t n) {
+    FilePort* r = file_of(head);
     if (!r->file) return 0;
     fseek(r->file, r->position, SEEK_SET);
     size_t put = fwrite(bytes, 1, static_cast<size_t>(n), r->file);
-    fflush(r->file);
+    if (fflush(r->file) != 0) put = bytes_that_landed(r->file, r->position, put);
     r->position += static_cast<int64_t>(put);
     r->size = std::max(r->size, r->position);
     port_set_field(port, "size", make_integer(r->size));
@@ -134,7 +164,8 @@ static void file_write(PortRecord* r, Context* port, const uint8_t* bytes, size_
     file_write_at(r, port, bytes, static_cast<int64_t>(n));
 }
 
-static int64_t file_read_io(PortRecord* r, Context*, Series* buffer, int64_t length) {
+static int64_t file_read_io(PortRecord* head, Context*, Series* buffer, int64_t length) {
+    FilePort* r = file_of(head);
     int64_t n = std::min(length, r->size - r->position);
     if (!r->file || n <= 0) return 0;
     if (n > UINT32_MAX / 2 - buffer->length) n = UINT32_MAX / 2 - buffer->length;
@@ -148,7 +179,8 @@ static int64_t file_read_io(PortRecord* r, Context*, Series* buffer, int64_t len
 }
 
 // Closes the file; the size becomes that of the file named by the target field.
-static void file_close(PortRecord* r, Context* port) {
+static void file_close(PortRecord* head, Context* port) {
+    FilePort* r = file_of(head);
     if (r->file) {
         fclose(r->file);
         r->file = nullptr;
@@ -161,4 +193,37 @@ static void file_close(PortRecord* r, Context* port) {
     port_set_field(port, "size", make_integer(r->size));
 }
 
-const PortKindOps file_port_ops = {file_read, file_write, file_read_io, file_write_at, file_close};
+// length?: the size, except for a port opened with /direct without /seek.
+static int64_t file_length(PortRecord* head) {
+    FilePort* r = file_of(head);
+    return r->direct_only ? 0 : r->size;
+}
+
+// ---- the kind and its scheme ------------------------------------------------------------------
+
+const PortKindType file_port_type = {
+    .name = "file",
+    .record_size = sizeof(FilePort),
+    .state_flags = 512,
+    .state_func = 1,
+    .state_num = 2048,
+    .line_end = "\r\n",
+    .read = file_read,
+    .write = file_write,
+    .read_io = file_read_io,
+    .write_io = file_write_at,
+    .close = file_close,
+    .length = file_length,
+};
+
+// A spec with the file scheme: the file its target names, else its path.
+static void open_file_scheme(Value* result, const Value&, const PortSpec& spec, const OpenFlags& flags) {
+    file_port_open(result, spec.has_target ? spec.target : spec.path, flags);
+}
+
+static const UrlScheme file_scheme = {.name = "file", .open_forms = SPEC_ANY, .open = open_file_scheme};
+
+void file_port_init() {
+    port_register_kind(&file_port_type);
+    url_register_scheme(&file_scheme);
+}

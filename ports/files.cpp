@@ -4,11 +4,14 @@
 #include "ports/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +21,7 @@
 #include "core/series.h"
 #include "lang/mold.h"
 #include "natives/series.h"
-#include "ports/hooks.h"
+#include "ports/scheme.h"
 #include "ports/port.h"
 
 // ---- read -------------------------------------------------------------------------------------
@@ -50,9 +53,14 @@ static Series* read_stream(FILE* f, int64_t limit, SeriesKind kind) {
     return s;
 }
 
-// A block of file values naming the entries of a directory (directories end in a slash), in
-// the order the system gives them; none when it cannot be opened.
-static Value list_directory(const std::string& path) {
+std::string files_full_path(const std::string& path) {
+    char* full = realpath(path.c_str(), nullptr);
+    std::string shown = full ? full : path;
+    free(full);
+    return shown;
+}
+
+Value files_list_directory(const std::string& path) {
     DIR* dir = opendir(path.c_str());
     if (!dir) return make_none();
     Value block = make_block(16);
@@ -72,18 +80,16 @@ Value files_read(const Value& source, int64_t part, bool binary, bool lines) {
     std::string path = files_local_path(source);
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        if ((!path.empty() && path.back() == '/') || path == "." || path == "..") return list_directory(path);
-        char* full = realpath(path.c_str(), nullptr);
-        std::string shown = full ? full : path;
-        free(full);
-        raise_error("cannot-open", shown.c_str());
+        if ((!path.empty() && path.back() == '/') || path == "." || path == "..") return files_list_directory(path);
+        raise_error("cannot-open", files_full_path(path).c_str());
     }
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return make_none();
     Series* s = read_stream(f, part, binary || lines ? KIND_BYTES : KIND_TEXT);
     fclose(f);
     if (!s) return make_none();
-    if (lines) return port_bytes_result(s->bytes, s->length, false, true);
+    // /binary is tested first: read/binary/lines gives the bytes.
+    if (lines && !binary) return port_bytes_result(s->bytes, s->length, false, true);
     return make_series(binary ? TYPE_BINARY : TYPE_STRING, s);
 }
 
@@ -107,7 +113,11 @@ bool files_write(const Value& destination, const Value& value, int64_t part, boo
     } else {
         bytes = mold_data_text(value, true);
     }
-    FILE* f = fopen(files_local_path(destination).c_str(), append ? "ab" : "wb");
+    return files_write_bytes(files_local_path(destination), bytes, append);
+}
+
+bool files_write_bytes(const std::string& path, const std::string& bytes, bool append) {
+    FILE* f = fopen(path.c_str(), append ? "ab" : "wb");
     if (!f) return false;
     bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && written;
@@ -131,16 +141,10 @@ void n_size_q(Value* result, Value* args, int count) {
     *result = stat_of(series_arg(args, count, 0), &st) ? make_integer(st.st_size) : make_none();
 }
 
-static bool is_ftp_url(const Value& v) {
-    const char* text = series_text(v.series, v.index);
-    return series_remaining(v) >= 6 && strncasecmp(text, "ftp://", 6) == 0;
-}
-
 void n_dir_q(Value* result, Value* args, int count) {
     const Value& target = series_arg(args, count, 0);
-    if (target.type == TYPE_URL && is_ftp_url(target)) {
-        if (!url_ftp_dir_q) raise_error("native-not-implemented", "dir?", "ftp");
-        *result = make_logic(url_ftp_dir_q(target));
+    if (UrlDirQ dir_q = target.type == TYPE_URL ? url_dir_q_of(target) : nullptr) {
+        *result = make_logic(dir_q(target));
         return;
     }
     struct stat st;
@@ -162,18 +166,30 @@ void n_make_dir(Value* result, Value* args, int count) {
     *result = target;
 }
 
+// rename never replaces an existing file: the new name must be free, as on systems whose rename
+// refuses an existing target. A file system without the no-replace rename is asked whether the
+// new name is taken first.
 void n_rename(Value* result, Value* args, int count) {
     const Value& old_name = series_arg(args, count, 0);
     const Value& new_name = series_arg(args, count, 1);
     if (old_name.type == TYPE_FILE && new_name.type == TYPE_FILE) {
-        rename(files_local_path(old_name).c_str(), files_local_path(new_name).c_str());
+        std::string from = files_local_path(old_name), to = files_local_path(new_name);
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0 && errno == EINVAL) {
+            struct stat st;
+            if (lstat(to.c_str(), &st) != 0) rename(from.c_str(), to.c_str());
+        }
     }
     *result = old_name;
 }
 
-// delete: a file, or an empty directory (remove takes both on this system).
+// delete: a file. A name written as a directory (ending in a slash) removes that directory when
+// it is empty, which delete-dir relies on for its last step; a directory named as a file stays.
 void n_delete(Value* result, Value* args, int count) {
     const Value& target = series_arg(args, count, 0);
-    if (target.type == TYPE_FILE) remove(files_local_path(target).c_str());
+    if (target.type == TYPE_FILE) {
+        std::string path = files_local_path(target);
+        if (!path.empty() && path.back() == '/') rmdir(path.c_str());
+        else unlink(path.c_str());
+    }
     *result = target;
 }

@@ -47,10 +47,11 @@ void n_get_modes(Value* result, Value* args, int count) {
     const Value& wanted = series_arg(args, count, 1);
     *result = make_none();
     if (!r) return;
+    int socket = port_socket(r);
     bool single = wanted.type == TYPE_WORD || wanted.type == TYPE_SET_WORD || wanted.type == TYPE_LIT_WORD;
     if (single) {
         const SocketMode* m = find_mode(wanted);
-        *result = m ? make_logic(mode_on(r->socket, *m)) : make_block(1);
+        *result = m ? make_logic(mode_on(socket, *m)) : make_block(1);
         return;
     }
     if (wanted.type != TYPE_BLOCK) return;
@@ -60,7 +61,7 @@ void n_get_modes(Value* result, Value* args, int count) {
         const SocketMode* m = find_mode(word);
         if (!m) continue;
         series_append_value(result->series, make_word(TYPE_SET_WORD, word.word.sym));
-        series_append_value(result->series, make_logic(mode_on(r->socket, *m)));
+        series_append_value(result->series, make_logic(mode_on(socket, *m)));
     }
 }
 
@@ -70,7 +71,8 @@ void n_set_modes(Value* result, Value* args, int count) {
     PortRecord* r = port_record_of(series_arg(args, count, 0));
     const Value& pairs = series_arg(args, count, 1);
     *result = make_none();
-    if (!r || r->socket < 0 || pairs.type != TYPE_BLOCK) return;
+    int socket = r ? port_socket(r) : -1;
+    if (socket < 0 || pairs.type != TYPE_BLOCK) return;
     Series* s = pairs.series;
     for (uint32_t i = pairs.index; i < s->length;) {
         const Value& key = s->cells[i];
@@ -87,7 +89,7 @@ void n_set_modes(Value* result, Value* args, int count) {
         const SocketMode* m = find_mode(key);
         if (!m) continue;
         int on = is_true(v) ? 1 : 0;
-        setsockopt(r->socket, m->level, m->option, &on, sizeof on);
+        setsockopt(socket, m->level, m->option, &on, sizeof on);
         if (m->option == SO_BROADCAST && m->level == SOL_SOCKET && getenv("Z2_PORT_DEBUG")) {
             fprintf(stderr, "[port] broadcast=%d\n", on);
         }

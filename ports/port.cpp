@@ -1,15 +1,16 @@
-// The port record table, port objects and their state, kind recognition, and the byte
-// conversions every kind shares.
+// The record table, the registered kinds and port objects, port objects and their state, kind
+// recognition, and the byte conversions every kind shares.
 #include "ports/port.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <iterator>
 
+#include "core/limits.h"
 #include "core/memory.h"
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/mold.h"
-#include "ports/hooks.h"
+#include "ports/port_actions.h"
 
 // ---- the record table -------------------------------------------------------------------------
 // Handles are indexes + 1 into one growing array of record pointers; static data, so the
@@ -21,39 +22,73 @@ static int64_t record_capacity;
 // Ports created so far: the first element of each state's misc block is derived from it.
 static int64_t ports_created;
 
-PortRecord* port_record_new(int32_t kind, int64_t* handle) {
+PortRecord* port_record_new(const PortKindType* type, int64_t* handle) {
     if (record_count == record_capacity) {
         int64_t capacity = record_capacity ? record_capacity * 2 : 16;
         records = static_cast<PortRecord**>(mem_realloc(records, sizeof(PortRecord*) * capacity));
         record_capacity = capacity;
     }
-    PortRecord* r = mem_new<PortRecord>();
-    r->kind = kind;
-    r->socket = -1;
+    auto* r = static_cast<PortRecord*>(mem_alloc(type->record_size));
+    r->type = type;
     r->timeout = 3000;
     records[record_count++] = r;
     *handle = record_count;
     return r;
 }
 
-static const char* const kind_words[] = {"tcp", "udp", "file", "console"};  // ORDER PortKind
+// ---- the registered kinds -----------------------------------------------------------------------
+// A handful of each, registered at start-up: searched in order.
 
-int32_t port_kind_of(const Value& v) {
-    if (v.type != TYPE_OBJECT) return 0;
+static const PortKindType* kinds[LIMIT_PORT_KINDS];
+static int kind_count;
+static const PortObjectType* object_types[LIMIT_PORT_KINDS];
+static int object_type_count;
+
+// Puts entry in table under its name: replaces an entry of the same name, else appends.
+template <typename T>
+static void register_named(const T** table, int* count, const T* entry) {
+    for (int i = 0; i < *count; i++) {
+        if (strcmp(table[i]->name, entry->name) == 0) {
+            table[i] = entry;
+            return;
+        }
+    }
+    if (*count == LIMIT_PORT_KINDS) abort();  // only a unit's init routine registers
+    table[(*count)++] = entry;
+}
+
+void port_register_kind(const PortKindType* type) { register_named(kinds, &kind_count, type); }
+
+void port_register_object_type(const PortObjectType* type) {
+    register_named(object_types, &object_type_count, type);
+}
+
+const PortKindType* port_find_kind(const char* name) {
+    for (int i = 0; i < kind_count; i++) {
+        if (strcmp(kinds[i]->name, name) == 0) return kinds[i];
+    }
+    return nullptr;
+}
+
+const PortObjectType* port_object_type_of(const Value& v) {
+    for (int i = 0; i < object_type_count; i++) {
+        if (object_types[i]->owns(v)) return object_types[i];
+    }
+    return nullptr;
+}
+
+const PortKindType* port_kind_of(const Value& v) {
+    if (v.type != TYPE_OBJECT) return nullptr;
     static Symbol* const kind_name = intern("__kind");
     int32_t slot = ctx_find(v.object, kind_name);
-    if (slot < 0) return 0;
+    if (slot < 0) return nullptr;
     const Value& w = v.object->values[slot];
-    if (w.type != TYPE_WORD) return 0;
-    for (int32_t k = 0; k < 4; k++) {
-        if (strcmp(w.word.sym->text, kind_words[k]) == 0) return k + 1;
-    }
-    return 0;
+    return w.type == TYPE_WORD ? port_find_kind(w.word.sym->text) : nullptr;
 }
 
 PortRecord* port_record_of(const Value& v) {
-    int32_t kind = port_kind_of(v);
-    if (!kind) return nullptr;
+    const PortKindType* type = port_kind_of(v);
+    if (!type) return nullptr;
     static Symbol* const sys_name = intern("__sys");
     int32_t slot = ctx_find(v.object, sys_name);
     if (slot < 0) return nullptr;
@@ -61,30 +96,28 @@ PortRecord* port_record_of(const Value& v) {
     if (h.type != TYPE_INTEGER || h.integer < 1 || h.integer > record_count) return nullptr;
     PortRecord* r = records[h.integer - 1];
     // A script may have changed __kind or __sys: never run one kind's routine on another's record.
-    return r->kind == kind ? r : nullptr;
+    return r->type == type ? r : nullptr;
 }
 
-const PortKindOps* port_kind_ops(int32_t kind) {
-    switch (kind) {
-        case PORT_FILE: return &file_port_ops;
-        case PORT_CONSOLE: return &console_port_ops;
-        case PORT_TCP:
-        case PORT_UDP: return net_port_ops ? net_port_ops(kind) : nullptr;
-        default: return nullptr;
-    }
-}
+int port_socket(PortRecord* r) { return r->type->wait_handle ? r->type->wait_handle(r) : PORT_READY_NOW; }
 
 // ---- port objects -----------------------------------------------------------------------------
 
-// The standard port fields in their order; all start none but scheme and rts-cts.
-static const char* const standard_fields[] = {
+// All start none but scheme and rts-cts.
+const char* const port_standard_fields[PORT_STANDARD_FIELD_COUNT] = {
     "scheme", "host", "port-id", "user", "pass", "target", "path", "proxy", "access", "allow",
     "buffer-size", "limit", "handler", "status", "size", "date", "url", "sub-port", "locals",
     "state", "timeout", "local-ip", "local-service", "remote-service", "last-remote-service",
     "direction", "key", "strength", "algorithm", "block-chaining", "init-vector", "padding",
     "async-modes", "remote-ip", "local-port", "remote-port", "backlog", "device", "speed",
     "data-bits", "parity", "stop-bits", "rts-cts", "user-data", "awake"};
-static_assert(std::size(standard_fields) == 45, "45 standard port fields");
+
+bool port_is_port(const Value& v) {
+    if (v.type != TYPE_OBJECT) return false;
+    static Symbol* const marker = intern("__port");
+    int32_t slot = ctx_find(v.object, marker);
+    return slot >= 0 && v.object->values[slot].type == TYPE_LOGIC && v.object->values[slot].logic;
+}
 
 Value* port_field(Context* c, const char* name) {
     int32_t slot = ctx_find(c, intern(name));
@@ -98,39 +131,36 @@ Context* port_state(Context* port) {
     return state && state->type == TYPE_OBJECT ? state->object : nullptr;
 }
 
-static Context* state_new(int32_t kind) {
+static Context* state_new(const PortKindType* type) {
     Context* s = ctx_new(g.chain, 16);
-    bool datagram = kind == PORT_UDP;
-    int64_t flags = kind == PORT_TCP ? 524803 : kind == PORT_FILE ? 512 : 4719107;
-    ctx_append(s, intern("flags"), make_integer(flags));
+    ctx_append(s, intern("flags"), make_integer(type->state_flags));
     Value misc = make_block(3);
     series_append_value(misc.series, make_integer(172 + 4 * ports_created));
     series_append_value(misc.series, make_block(1));
     series_append_value(misc.series, make_integer(0));
     ctx_append(s, intern("misc"), misc);
     ctx_append(s, intern("tail"), make_integer(0));
-    ctx_append(s, intern("num"), make_integer(kind == PORT_FILE ? 2048 : 0));
-    ctx_append(s, intern("with"), make_string(datagram ? "\n" : "\r\n"));
+    ctx_append(s, intern("num"), make_integer(type->state_num));
+    ctx_append(s, intern("with"), make_string(type->line_end));
     ctx_append(s, intern("custom"), make_none());
     ctx_append(s, intern("index"), make_integer(0));
-    int64_t func = kind == PORT_TCP ? 3 : datagram ? 4 : 1;
-    ctx_append(s, intern("func"), make_integer(func));
+    ctx_append(s, intern("func"), make_integer(type->state_func));
     ctx_append(s, intern("fpos"), make_integer(0));
     ctx_append(s, intern("inBuffer"), make_none());
     ctx_append(s, intern("outBuffer"), make_none());
     return s;
 }
 
-Context* port_object_new(int32_t kind, int64_t handle) {
+Context* port_object_new(const PortKindType* type, int64_t handle) {
     Context* port = ctx_new(g.chain, 64);
-    Value kind_word = make_word_text(TYPE_WORD, kind_words[kind - 1]);
-    for (const char* name : standard_fields) ctx_append(port, intern(name), make_none());
+    Value kind_word = make_word_text(TYPE_WORD, type->name);
+    for (const char* name : port_standard_fields) ctx_append(port, intern(name), make_none());
     port_set_field(port, "scheme", kind_word);
     port_set_field(port, "rts-cts", make_logic(true));
     ctx_append(port, intern("__port"), make_logic(true));
     ctx_append(port, intern("__kind"), kind_word);
     ctx_append(port, intern("__sys"), make_integer(handle));
-    port_set_field(port, "state", make_object(state_new(kind)));
+    port_set_field(port, "state", make_object(state_new(type)));
     ports_created++;
     return port;
 }

@@ -5,11 +5,11 @@
 
 #include "core/error.h"
 #include "core/series.h"
-#include "natives/handoff.h"
 #include "natives/series.h"
 #include "ports/files.h"
-#include "ports/hooks.h"
 #include "ports/port.h"
+#include "ports/port_actions.h"
+#include "ports/scheme.h"
 
 // ---- read and write on native ports -----------------------------------------------------------
 
@@ -28,19 +28,17 @@ static int64_t part_size(bool part, const Value& size) {
 static Value port_read(const Value& port, int64_t part) {
     PortRecord* r = port_record_of(port);
     if (!r || r->closed) return make_none();
-    const PortKindOps* ops = port_kind_ops(r->kind);
-    if (!ops || !ops->read) return make_none();
+    if (!r->type->read) return make_none();
     port_refresh_timeout(r, port.object);
-    return ops->read(r, port.object, part);
+    return r->type->read(r, port.object, part);
 }
 
 static void port_write(const Value& port, const Value& value) {
     PortRecord* r = port_record_of(port);
     if (!r || r->closed) return;
-    const PortKindOps* ops = port_kind_ops(r->kind);
-    if (!ops || !ops->write) return;
+    if (!r->type->write) return;
     std::string bytes = port_value_bytes(value, r->lines);
-    ops->write(r, port.object, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    r->type->write(r, port.object, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 // read: source /part size /binary /string /lines
@@ -53,7 +51,6 @@ void n_read(Value* result, Value* args, int count) {
     if (port_kind_of(source)) {
         *result = port_read(source, part_size(part, size));
     } else if (source.type == TYPE_URL) {
-        if (!url_read) raise_error("native-not-implemented", "read", "url");
         url_read(result, source, binary, lines);
     } else if (source.type == TYPE_BLOCK || source.type == TYPE_OBJECT) {
         *result = make_none();  // a spec that is not an open port: open it first
@@ -75,7 +72,6 @@ void n_write(Value* result, Value* args, int count) {
         port_write(destination, value);
         *result = destination;
     } else if (destination.type == TYPE_URL) {
-        if (!url_write) raise_error("native-not-implemented", "write", "url");
         url_write(result, destination, value);
     } else if (destination.type == TYPE_BLOCK || destination.type == TYPE_OBJECT) {
         *result = make_none();
@@ -99,25 +95,26 @@ bool port_insert(Value* result, const Value& obj, const Value& value) {
         *result = obj;
         return true;
     }
-    if (mail_port_insert && mail_port_insert(result, obj, value)) return true;
-    return os_sound_insert && os_sound_insert(result, obj, value);
+    const PortObjectType* type = port_object_type_of(obj);
+    if (!type) return false;
+    *result = obj;
+    if (type->insert) type->insert(result, obj, value);
+    return true;
 }
 
 bool port_length(Value* result, const Value& obj) {
     if (!port_kind_of(obj)) return false;
     PortRecord* r = port_record_of(obj);
-    bool file = r && r->kind == PORT_FILE && !r->direct_only;
-    *result = make_integer(file ? r->size : 0);
+    *result = make_integer(r && r->type->length ? r->type->length(r) : 0);
     return true;
 }
 
 bool port_first(Value* result, const Value& obj) {
     if (!port_kind_of(obj)) return false;
     PortRecord* r = port_record_of(obj);
-    if (!r || r->kind != PORT_TCP || !r->listening || r->closed || !net_accept) {
-        raise_error("invalid-action", "first");
-    }
-    net_accept(result, obj, r);
+    if (!r || r->closed || !r->type->first) raise_error("invalid-action", "first");
+    port_refresh_timeout(r, obj.object);
+    r->type->first(result, obj, r);
     return true;
 }
 
@@ -127,21 +124,20 @@ void n_close(Value* result, Value* args, int count) {
     const Value& port = series_arg(args, count, 0);
     *result = make_none();
     if (PortRecord* r = port_record_of(port)) {
-        const PortKindOps* ops = port_kind_ops(r->kind);
-        if (ops && ops->close) ops->close(r, port.object);
+        if (r->type->close) r->type->close(r, port.object);
         r->closed = true;
         r->pending_length = 0;
         if (Context* state = port_state(port.object)) port_set_field(state, "flags", make_integer(1024));
         return;
     }
-    if (mail_port_close && mail_port_close(port)) return;
-    if (os_sound_close) os_sound_close(port);
+    const PortObjectType* type = port_object_type_of(port);
+    if (type && type->close) type->close(port);
 }
 
 // The record and routines of a port that read-io and write-io may use (null for a closed port,
 // a value that is no port, or a buffer that is no string or binary), and the length asked for
 // (0 unless an integer).
-static const PortKindOps* io_ops(const Value* args, int count, PortRecord** r, int64_t* n) {
+static const PortKindType* io_type(const Value* args, int count, PortRecord** r, int64_t* n) {
     const Value& port = series_arg(args, count, 0);
     const Value& buffer = series_arg(args, count, 1);
     const Value& length = series_arg(args, count, 2);
@@ -149,7 +145,7 @@ static const PortKindOps* io_ops(const Value* args, int count, PortRecord** r, i
     *r = port_record_of(port);
     if (!*r || (*r)->closed) return nullptr;
     if (buffer.type != TYPE_STRING && buffer.type != TYPE_BINARY) return nullptr;
-    return port_kind_ops((*r)->kind);
+    return (*r)->type;
 }
 
 // read-io: port buffer length
@@ -158,8 +154,8 @@ void n_read_io(Value* result, Value* args, int count) {
     const Value& buffer = series_arg(args, count, 1);
     PortRecord* r;
     int64_t n;
-    const PortKindOps* ops = io_ops(args, count, &r, &n);
-    *result = make_integer(ops && ops->read_io && n > 0 ? ops->read_io(r, port.object, buffer.series, n) : 0);
+    const PortKindType* type = io_type(args, count, &r, &n);
+    *result = make_integer(type && type->read_io && n > 0 ? type->read_io(r, port.object, buffer.series, n) : 0);
 }
 
 // write-io: port buffer length
@@ -168,20 +164,20 @@ void n_write_io(Value* result, Value* args, int count) {
     const Value& buffer = series_arg(args, count, 1);
     PortRecord* r;
     int64_t n;
-    const PortKindOps* ops = io_ops(args, count, &r, &n);
-    if (!ops || !ops->write_io || n <= 0) {
+    const PortKindType* type = io_type(args, count, &r, &n);
+    if (!type || !type->write_io || n <= 0) {
         *result = make_integer(0);
         return;
     }
     int64_t available = series_remaining(buffer);
     if (n > available) n = available;
     const uint8_t* bytes = buffer.series->bytes + buffer.index;
-    *result = make_integer(ops->write_io(r, port.object, bytes, n));
+    *result = make_integer(type->write_io(r, port.object, bytes, n));
 }
 
 void n_query(Value* result, Value* args, int count) {
-    int32_t kind = port_kind_of(series_arg(args, count, 0));
-    *result = kind == PORT_TCP || kind == PORT_UDP ? make_logic(false) : make_none();
+    const PortKindType* type = port_kind_of(series_arg(args, count, 0));
+    *result = type && type->query_false ? make_logic(false) : make_none();
 }
 
 void n_input_q(Value* result, Value*, int) { *result = make_logic(false); }

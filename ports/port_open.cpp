@@ -1,17 +1,19 @@
-// open: the sound and mail ports of other units, then the port opener, which takes a file,
-// string, url, block or object apart into a scheme and its parts and opens the kind the scheme
-// names. A spec it cannot open gives a plain object instead of a port.
+// open: the port opener, which takes a file, string, url, block or object apart into a scheme
+// and its parts and hands it to the scheme's record; the scheme table and the url natives'
+// dispatch through it. A spec no scheme opens gives a plain object instead of a port.
 #include <strings.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "core/context.h"
 #include "core/error.h"
+#include "core/limits.h"
 #include "core/series.h"
 #include "core/state.h"
 #include "natives/series.h"
-#include "ports/hooks.h"
 #include "ports/port.h"
+#include "ports/scheme.h"
 
 // ---- taking specs apart -----------------------------------------------------------------------
 
@@ -92,55 +94,101 @@ static PortSpec split_object(Context* c) {
     return spec;
 }
 
+// ---- the scheme table ---------------------------------------------------------------------------
+// A few dozen at most, registered at start-up: searched in order.
+
+static const UrlScheme* schemes[LIMIT_URL_SCHEMES];
+static int scheme_count;
+
+void url_register_scheme(const UrlScheme* scheme) {
+    for (int i = 0; i < scheme_count; i++) {
+        if (strcasecmp(schemes[i]->name, scheme->name) == 0) {
+            schemes[i] = scheme;
+            return;
+        }
+    }
+    if (scheme_count == LIMIT_URL_SCHEMES) abort();  // only a unit's init routine registers
+    schemes[scheme_count++] = scheme;
+}
+
+const UrlScheme* url_find_scheme(const char* name) {
+    for (int i = 0; i < scheme_count; i++) {
+        if (strcasecmp(schemes[i]->name, name) == 0) return schemes[i];
+    }
+    return nullptr;
+}
+
+// The scheme of a url's text: the 1 to 15 characters before "://", else empty.
+static std::string url_scheme_text(const Value& url) {
+    std::string text = port_text(url);
+    size_t marker = text.find("://");
+    return marker != std::string::npos && marker > 0 && marker < 16 ? text.substr(0, marker) : "";
+}
+
+const UrlScheme* url_scheme_of(const Value& url) {
+    std::string name = url_scheme_text(url);
+    return name.empty() ? nullptr : url_find_scheme(name.c_str());
+}
+
+// The record that does a url operation: the scheme's own when it has the routine, else the
+// record of any other url when that has it, else null.
+template <typename Routine>
+static const UrlScheme* url_handler(const Value& url, Routine UrlScheme::*routine) {
+    const UrlScheme* own = url_scheme_of(url);
+    if (own && own->*routine) return own;
+    const UrlScheme* any = url_find_scheme(URL_ANY_SCHEME);
+    return any && any->*routine ? any : nullptr;
+}
+
+void url_read(Value* result, const Value& url, bool binary, bool lines) {
+    const UrlScheme* s = url_handler(url, &UrlScheme::read);
+    if (!s) raise_error("native-not-implemented", "read", "url");
+    s->read(result, url, binary, lines);
+}
+
+void url_write(Value* result, const Value& url, const Value& value) {
+    const UrlScheme* s = url_handler(url, &UrlScheme::write);
+    if (!s) raise_error("native-not-implemented", "write", "url");
+    s->write(result, url, value);
+}
+
+UrlDirQ url_dir_q_of(const Value& url) {
+    const UrlScheme* s = url_scheme_of(url);
+    return s ? s->dir_q : nullptr;
+}
+
 // ---- the opener -------------------------------------------------------------------------------
 
-static Value file_value(const std::string& text) { return make_string_n(TYPE_FILE, text.data(), text.size()); }
-
-// Opens the port a spec names; false when the spec names no kind this system opens.
+// Opens the port a spec names; false when the spec names no scheme that opens this form.
 static bool open_port(Value* result, const Value& spec_value, const OpenFlags& flags) {
     if (port_kind_of(spec_value)) {
         *result = spec_value;  // an open (or closed) port is not opened again
         return true;
     }
     if (spec_value.type == TYPE_FILE || spec_value.type == TYPE_STRING) {
-        file_port_open(result, file_value(port_text(spec_value)), flags);
+        file_port_open(result, port_text(spec_value), flags);
         return true;
     }
     PortSpec spec;
+    uint32_t form;
     if (spec_value.type == TYPE_URL) {
         spec = split_url(port_text(spec_value));
         if (spec.path.empty()) spec.path = port_text(spec_value);
+        form = SPEC_URL;
     } else if (spec_value.type == TYPE_BLOCK) {
         spec = split_block(spec_value);
+        form = SPEC_BLOCK;
     } else if (spec_value.type == TYPE_OBJECT) {
         spec = split_object(spec_value.object);
+        form = SPEC_OBJECT;
     } else {
         return false;
     }
     if (spec.scheme.empty()) spec.scheme = spec.has_target ? "file" : !spec.host.empty() || spec.port_id > 0 ? "tcp" : "file";
-    const char* scheme = spec.scheme.c_str();
-    if (strcasecmp(scheme, "file") == 0) {
-        file_port_open(result, file_value(spec.has_target ? spec.target : spec.path), flags);
-    } else if (strcasecmp(scheme, "console") == 0) {
-        console_port_open(result);
-    } else if (strcasecmp(scheme, "tcp") == 0 || strcasecmp(scheme, "udp") == 0) {
-        if (!net_open_port) raise_error("native-not-implemented", "open", scheme);
-        net_open_port(result, spec, flags);
-    } else {
-        return false;
-    }
+    const UrlScheme* scheme = url_find_scheme(spec.scheme.c_str());
+    if (!scheme || !scheme->open || !(scheme->open_forms & form)) return false;
+    scheme->open(result, spec_value, spec, flags);
     return true;
-}
-
-// True when a block's scheme key holds the word or lit-word smtp or esmtp.
-static bool is_mail_spec(const Value& v) {
-    if (v.type != TYPE_BLOCK) return false;
-    std::string scheme = split_block(v).scheme;
-    return strcasecmp(scheme.c_str(), "smtp") == 0 || strcasecmp(scheme.c_str(), "esmtp") == 0;
-}
-
-static bool is_sound_url(const Value& v) {
-    return v.type == TYPE_URL && series_remaining(v) >= 8 && strncasecmp(series_text(v.series, v.index), "sound://", 8) == 0;
 }
 
 // open: spec /binary /string /direct /seek /new /read /write /no-wait /lines /with ... (the
@@ -155,16 +203,6 @@ void n_open(Value* result, Value* args, int count) {
     flags.read = series_flag(args, count, 6);
     flags.write = series_flag(args, count, 7);
     flags.lines = series_flag(args, count, 9);
-    if (is_sound_url(spec)) {
-        if (!os_open_sound) raise_error("native-not-implemented", "open", "sound");
-        os_open_sound(result, spec);
-        return;
-    }
-    if (is_mail_spec(spec)) {
-        if (!mail_open_smtp) raise_error("native-not-implemented", "open", "smtp");
-        mail_open_smtp(result, spec);
-        return;
-    }
     if (open_port(result, spec, flags)) return;
     Context* plain = ctx_new(g.chain, 4);
     for (const char* name : {"feel", "spec", "state", "data"}) ctx_append(plain, intern(name), make_none());

@@ -1,8 +1,5 @@
 // wait: sleeping for a duration, waiting until ports are ready (in slices, so that window
 // messages keep flowing), and running the awake function of each ready port.
-#include <poll.h>
-#include <time.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -11,33 +8,16 @@
 #include "lang/call.h"
 #include "lang/eval.h"
 #include "natives/series.h"
-#include "natives/convert.h"
-#include "ports/hooks.h"
+#include "ports/poller.h"
 #include "ports/port.h"
-
-static int64_t now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
-}
-
-static void sleep_ms(int64_t ms) {
-    timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
-    while (nanosleep(&t, &t) != 0) {
-    }
-}
-
-static bool window_open() { return view_window_open && view_window_open(); }
-static void pump_messages() {
-    if (view_pump_messages) view_pump_messages();
-}
+#include "ports/port_actions.h"
 
 // Sleeps, processing window messages every 10 ms.
 static void sleep_pumping(int64_t ms) {
-    int64_t end = now_ms() + ms;
-    for (int64_t left = ms; left > 0; left = end - now_ms()) {
-        sleep_ms(left < 10 ? left : 10);
-        pump_messages();
+    int64_t end = poller_now_ms() + ms;
+    for (int64_t left = ms; left > 0; left = end - poller_now_ms()) {
+        poller_sleep_ms(left < 10 ? left : 10);
+        poller_pump_messages();
     }
 }
 
@@ -61,33 +41,35 @@ static bool duration_ms(const Value& v, int64_t* ms) {
 
 // ---- readiness --------------------------------------------------------------------------------
 
-// Marks ready[i] for each ready port. File and console ports, network ports without a socket
-// and network ports with pending data are ready at once; otherwise the sockets are polled for
-// readability for at most slice_ms. True when some port is ready.
+// Marks ready[i] for each ready port. Ports whose kind has no handle to poll, ports with pending
+// data and ports without a record (their hidden fields changed: they would never become ready)
+// are ready at once; otherwise the handles are polled for readability for at most slice_ms.
+// True when some port is ready.
 static bool test_ready(const Value* ports, int n, bool* ready, int64_t slice_ms) {
-    pollfd fds[LIMIT_WAIT_PORTS];
-    int nfds = 0;
+    int handles[LIMIT_WAIT_PORTS];
+    int port_handle[LIMIT_WAIT_PORTS];
+    int nhandles = 0;
     bool any = false;
     for (int i = 0; i < n; i++) {
         PortRecord* r = port_record_of(ports[i]);
         ready[i] = false;
         if (r) port_refresh_timeout(r, ports[i].object);
-        bool network = r && (r->kind == PORT_TCP || r->kind == PORT_UDP);
-        // A port without a record (its hidden fields changed) would never become ready.
-        if (!network || r->socket < 0 || r->pending_length) {
+        int handle = r ? port_socket(r) : PORT_READY_NOW;
+        port_handle[i] = handle;
+        if (handle < 0 || r->pending_length) {
             ready[i] = any = true;
             continue;
         }
         bool seen = false;
-        for (int k = 0; k < nfds; k++) seen = seen || fds[k].fd == r->socket;
-        if (!seen) fds[nfds++] = {r->socket, POLLIN, 0};
+        for (int k = 0; k < nhandles; k++) seen = seen || handles[k] == handle;
+        if (!seen) handles[nhandles++] = handle;
     }
-    if (any || nfds == 0) return any;
-    if (poll(fds, nfds, static_cast<int>(slice_ms)) <= 0) return false;
+    if (any || nhandles == 0) return any;
+    bool readable[LIMIT_WAIT_PORTS];
+    if (!poller_wait_readable(handles, nhandles, readable, slice_ms)) return false;
     for (int i = 0; i < n; i++) {
-        PortRecord* r = port_record_of(ports[i]);
-        for (int k = 0; k < nfds; k++) {
-            if (fds[k].fd == r->socket && (fds[k].revents & (POLLIN | POLLHUP | POLLERR))) ready[i] = any = true;
+        for (int k = 0; k < nhandles; k++) {
+            if (handles[k] == port_handle[i] && readable[k]) ready[i] = any = true;
         }
     }
     return any;
@@ -122,22 +104,22 @@ static Value wait_block(const Value& block, bool all) {
     if (n == 0) {
         if (has_timeout) {
             if (total > 0) sleep_pumping(total);
-        } else if (!(view_modal_wait && view_modal_wait()) && view_event_loop) {
-            view_event_loop();
+        } else if (!poller_modal_wait()) {
+            poller_event_loop();
         }
         return make_none();
     }
     bool ready[LIMIT_WAIT_PORTS];
     if (has_timeout) {
-        int64_t end = now_ms() + total;
+        int64_t end = poller_now_ms() + total;
         for (;;) {
-            int64_t slice = std::clamp<int64_t>(end - now_ms(), 0, LIMIT_WAIT_SLICE_MS);
+            int64_t slice = std::clamp<int64_t>(end - poller_now_ms(), 0, LIMIT_WAIT_SLICE_MS);
             if (test_ready(ports, n, ready, slice)) break;
-            if (now_ms() >= end) return make_none();
+            if (poller_now_ms() >= end) return make_none();
         }
     } else {
         while (!test_ready(ports, n, ready, LIMIT_WAIT_SLICE_MS)) {
-            if (window_open()) pump_messages();
+            if (poller_window_open()) poller_pump_messages();
         }
     }
     Value result = all ? make_block(static_cast<uint32_t>(n)) : make_none();
@@ -162,18 +144,18 @@ void n_wait(Value* result, Value* args, int count) {
     if (port_kind_of(value)) {
         bool ready;
         while (!test_ready(&value, 1, &ready, LIMIT_WAIT_SLICE_MS)) {
-            if (window_open()) pump_messages();
+            if (poller_window_open()) poller_pump_messages();
         }
         run_awake(value);
         *result = value;
-    } else if (convert_is_port(value)) {
+    } else if (port_is_port(value)) {
         // A port without a native record (sound, mail): its state holds milliseconds to wait.
         Value* state = port_field(value.object, "state");
         if (state && state->type == TYPE_INTEGER && state->integer > 0) sleep_pumping(state->integer);
     } else if (duration_ms(value, &ms)) {
         if (ms > 0) sleep_pumping(ms);
     } else if (value.type == TYPE_NONE) {
-        pump_messages();
+        poller_pump_messages();
     } else if (value.type == TYPE_BLOCK) {
         *result = wait_block(value, all);
     }

@@ -5,9 +5,17 @@
 // and must answer a logic, a block, or raise an error (a depth limit, set in text, an error in
 // a paren) without crashing or hanging.
 //
+// Matching backtracks without a memo table, and some grammars are exponential by design: each
+// input gets a work budget of 20 ms of processor time, after which the next rule item raises
+// stack-overflow (the timer moves the stack check's limit past the stack), so that fuzzing
+// explores instead of waiting on one case.
+//
 // Parse recurses on the machine stack up to its depth limit, and sanitizer frames make that
 // need more than a default 8 MB stack: run it with the interpreter thread's stack size, as the
 // README shows (ulimit -s 1048576).
+#include <signal.h>
+#include <sys/time.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -127,7 +135,27 @@ Value gen_rules_value(Reader* in) {
 
 void define(const char* name, const Value& v) { ctx_put(g.global, intern(name), v); }
 
+// The work budget: every stack check fails once the timer has fired.
+constexpr long BUDGET_MICROSECONDS = 20000;
+
+// Only inside attempt (a trap is active), so the raise never ends the process.
+void on_budget_spent(int) {
+    if (g.trap_depth > 0) g.stack_limit = UINTPTR_MAX;
+}
+
+void start_budget() {
+    itimerval budget = {};
+    budget.it_value.tv_usec = BUDGET_MICROSECONDS;
+    setitimer(ITIMER_VIRTUAL, &budget, nullptr);
+}
+
+void stop_budget() {
+    itimerval off = {};
+    setitimer(ITIMER_VIRTUAL, &off, nullptr);
+}
+
 void setup() {
+    signal(SIGVTALRM, on_budget_spent);
     memory_init();
     boot_environment();
     Value code = load_text(
@@ -156,7 +184,9 @@ void run_one(Reader in) {
         fprintf(stderr, "input: %s\nr: %s\n%s\n", mold_text(word_value(make_word_text(TYPE_WORD, "input")), true).c_str(),
                 mold_text(word_value(make_word_text(TYPE_WORD, "r")), true).c_str(), call);
     }
+    start_budget();
     do_block(load_text(call, nullptr), g.global);
+    stop_budget();
     const Value* result = ctx_resolve(g.global, intern("result"));
     if (!result) abort();
     TypeId t = result->type;

@@ -60,5 +60,32 @@ rc, out, err = run("track: 5 other: 6", Z2_SETTRACE="")
 check("settrace line", re.search(r"^SET track wc=\S+ Current=\S+ Root=\S+$", err, re.M), err)
 check("settrace only for its names", "SET other" not in err, err)
 
+# After the "** Script error" line, a second line names the file (or --do) and line of the
+# evaluation position and shows that line of source: in a script with a header, inside a
+# function's body, in a nested paren, and in a file run by do.
+import tempfile
+with tempfile.TemporaryDirectory(prefix="zavik-where-") as folder:
+    def script(name, text):
+        path = os.path.join(folder, name)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+    main = script("main.zv", 'ZAVIK [title: "t"]\nf: func [a] [\n    a * 2\n]\n\nx: 1\nprint f\n')
+    p = subprocess.run([EXE, main], capture_output=True, timeout=30)
+    err = p.stderr.decode()
+    check("where in a function", err == "** Script error: cannot-use multiply unset!\n** at %s line 3: a * 2\n" % main, err)
+    script("other.zv", "y: 1\nz: [\n  (1 + (2 + none))\n]\ndo z\n")
+    rc, out, err = run("do %%%s" % os.path.join(folder, "other.zv"))
+    check("where in a file run by do", err.endswith("** at %s line 3: (1 + (2 + none))\n" % os.path.join(folder, "other.zv")), err)
+rc, out, err = run("x: 1\ny: 2 nosuch z: 3")
+check("where in --do", err.endswith("** Script error: not-defined nosuch \n** at --do line 2: y: 2 nosuch z: 3\n"), err)
+rc, out, err = run("try [1 / 0] print 7")
+check("no where line without an error report", err == "", err)
+
+# The collector's own warnings never reach standard error (here made to warn at every large
+# allocation it would otherwise report only now and then).
+rc, out, err = run("loop 3 [b: copy [] loop 2000000 [append b 1]] print length? b", GC_LARGE_ALLOC_WARN_INTERVAL="1")
+check("no collector warnings", out == "2000000\n" and err == "", err[:200])
+
 print("%d failed" % failures)
 sys.exit(1 if failures else 0)

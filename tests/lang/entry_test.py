@@ -77,7 +77,7 @@ def command_line():
     check("--do", ["--do", "print 1"], out=BANNER + "1\n", err="")
     check("--do drops a script header", ["--do", "zavik [Title: \"x\"] print 2"], out=BANNER + "2\n")
     check("--do error: trapped, exit 0", ["--do", "print 1 / 0 print 2"], out=BANNER,
-          err="** Script error: divide-by-zero  \n")
+          err="** Script error: divide-by-zero  \n** at --do line 1: print 1 / 0 print 2\n")
     check("--do as the last argument is ignored", ["--do"], out=BANNER, stdin="print 1\n")
     check("-s as the last argument is ignored", ["-s"], out=BANNER)
     check("a script with a header title", [hello], out=BANNER + "hello\nGreeting\n")

@@ -48,9 +48,11 @@ def main():
         p = subprocess.run([exe, "--do", "o: do load %%%s print o/a" % obj], capture_output=True, timeout=60)
         if p.stdout.decode("latin-1").splitlines()[-1:] != ["1"]:
             failures.append("a saved object does not load back: %r %r" % (p.stdout, p.stderr))
+        # a file that cannot be created is an error naming it, not a silent success
         missing = os.path.join(tmp, "no-such-dir", "x.txt")
         p = subprocess.run([exe, "--do", "probe save %%%s 1" % missing], capture_output=True, timeout=60)
-        if p.returncode != 0 or p.stderr or p.stdout.decode("latin-1").splitlines()[-1:] != ["%" + missing]:
+        want_err = "** Script error: cannot-open %s \n" % missing
+        if p.returncode != 0 or not p.stderr.decode("latin-1").startswith(want_err) or p.stdout.count(b"\n") != 1:
             failures.append("an uncreatable file: exit %d, %r %r" % (p.returncode, p.stdout, p.stderr))
     for f in failures:
         print("FAIL " + f)

@@ -83,13 +83,35 @@ CASES = [
     ({}, 'make-dir/deep %m/n/o/ probe dir? %m/n/o', ['true'], {}),
     ({}, 'make-dir/deep %m/n make-dir/deep %m/n probe dir? %m/n', ['true'], {}),
     (TREE, 'probe delete %d/a.txt probe exists? %d/a.txt', ['%d/a.txt', 'false'], {"d/a.txt": None}),
-    (TREE, 'delete %d/empty probe exists? %d/empty', ['false'], {}),
+    # delete takes files; an empty directory goes only when named as one (with its slash)
+    (TREE, 'delete %d/empty probe exists? %d/empty delete %d/empty/ probe exists? %d/empty', ['true', 'false'], {}),
     (TREE, 'delete %d/sub probe exists? %d/sub/b.txt', ['true'], {"d/sub/b.txt": b"bb"}),
     (TREE, 'probe delete %nothing.txt', ['%nothing.txt'], {}),
     (TREE, 'delete-dir %d probe exists? %d', ['false'], {"d": None}),
     ({"r.txt": b"r"}, 'probe rename %r.txt %s.txt', ['%r.txt'], {"r.txt": None, "s.txt": b"r"}),
     ({"r.txt": b"r"}, 'rename %r.txt "s.txt"', [], {"r.txt": b"r", "s.txt": None}),
     ({"r.txt": b"r"}, 'rename %none.txt %s.txt', [], {"r.txt": b"r", "s.txt": None}),
+    # rename never replaces an existing file
+    ({"r.txt": b"r", "s.txt": b"s"}, 'probe rename %r.txt %s.txt', ['%r.txt'], {"r.txt": b"r", "s.txt": b"s"}),
+    # save: a write that did not happen raises cannot-open naming the file; nesting too deep to
+    # mold raises before the file is touched
+    ({}, 'probe save %s.txt [1 "a"]', ['%s.txt'], {"s.txt": b'1 "a"'}),
+    ({}, 'e: disarm try [save %nodir/s.txt [1]] probe e/id probe e/arg1', ['cannot-open', '"./nodir/s.txt"'],
+     {"nodir": None}),
+    (TREE, 'e: disarm try [save %d [1]] probe e/id', ['cannot-open'], {}),
+    ({}, 'e: disarm try [save %/dev/full [1 2 3]] probe e/id probe e/arg1', ['cannot-open', '"/dev/full"'], {}),
+    ({"s.txt": b"old"}, 'b: [] loop 20000 [b: reduce [b]] e: disarm try [save %s.txt b] probe e/id',
+     ['stack-overflow'], {"s.txt": b"old"}),
+    # save, load and do resolve relative names against the active directory, as read does
+    ({"d/x.txt": b"[1 2]"}, 'change-dir %d save %y.txt "3" probe read %y.txt probe load %x.txt',
+     ['"3"', '[1 2]'], {"d/y.txt": b"3", "y.txt": None}),
+    ({"d/s.zv": b"ZAVIK [] print 40 + 2"}, 'change-dir %d do %s.zv', ['42'], {}),
+    # load of a directory lists it, named with or without its slash
+    (TREE, 'probe sort load %d probe sort load %d/', ['[%a.txt %empty/ %sub/]', '[%a.txt %empty/ %sub/]'], {}),
+    # /binary is tested before /lines
+    (TEXT, 'probe read/binary/lines %crlf.txt', ['#{6F6E650D0A74776F0D0A7468726565}'], {}),
+    # a write the system refuses is not counted in the port's size
+    ({}, 'p: open/write %/dev/full write p "abc" probe p/size write p "de" probe p/size close p', ['0', '0'], {}),
     # file ports: fields and state
     ({"p.txt": b"0123456789"},
      'p: open %p.txt probe reduce [port? p p/scheme p/target p/status p/size p/state/flags p/state/func p/state/num]'

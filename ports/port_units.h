@@ -1,0 +1,11 @@
+// Start-up of the port units: each registers its port kinds, url schemes and port objects
+// into the tables of ports/port.h and ports/scheme.h (and the window unit its pump, ports/
+// poller.h). A new unit declares its init routine here and adds its call to port_units_init.
+#pragma once
+
+// Puts the stand-ins for units not built yet, then runs every unit's init routine below.
+// Called once by start-up before any script runs.
+void port_units_init();
+
+void file_port_init();     // the file kind and the file scheme
+void console_port_init();  // the console kind and scheme
