@@ -16,6 +16,12 @@ void convert_make(Value* result, const Value& type, const Value& spec) __attribu
 
 bool object_is_self(const Symbol* name) { return strcmp(name->text, "self") == 0; }
 
+Value* object_field(const Value& object, const char* name) {
+    if (object.type != TYPE_OBJECT) return nullptr;
+    int32_t slot = ctx_find(object.object, intern(name));
+    return slot >= 0 ? ctx_slot(object.object, slot) : nullptr;
+}
+
 // The blocks being copied on the way down from one value, with their copies. An element that
 // refers back to one of them gets that copy, so a block that holds itself is copied once, and
 // the copy holds itself, instead of being copied again on every path down to the depth limit
