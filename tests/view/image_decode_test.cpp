@@ -40,6 +40,9 @@ TEST(ImageDecode, AHuffmanTableWithTooManySymbolsNeverReachesTheDecoder) {
     jpeg = "\xFF\xD8" + frame(3, 2) + scan + "\xFF\xC4" + be16(static_cast<unsigned>(table.size() + 2)) + table + "\xFF\xD9";
     ASSERT_EQ(decode(jpeg, &out), IMAGE_DECODED);
     EXPECT_EQ(out.image->width, 3);
+    // Fill bytes before the start marker, which the decoder skips (the header fall-back does
+    // not: these bytes are no image).
+    EXPECT_EQ(decode("\xFF\xFF" + jpeg.substr(1), &out), IMAGE_UNKNOWN);
 }
 
 TEST(ImageDecode, SizesPastTheCapWithoutAFallBackHeader) {
