@@ -28,7 +28,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-WORKLOADS = ["fib", "loop", "while", "string", "block", "csv", "sort", "startup"]
+WORKLOADS = ["fib", "loop", "while", "string", "block", "csv", "sort", "ffi_call", "startup"]
 PEERS = ["python3", "tclsh", "perl"]  # the ratio is taken against the fastest of these
 CPU_LIMIT_SECONDS = 300
 CSV_FILE = "csv-data.txt"

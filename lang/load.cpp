@@ -12,9 +12,11 @@
 #include "core/intern.h"
 #include "core/series.h"
 #include "core/state.h"
+#include "ffi/library.h"
 #include "lang/scan.h"
 #include "lang/where.h"
 #include "ports/files.h"
+#include "ports/sound.h"
 #include "view/image_decode.h"
 
 // A loaded block starts with room for 8 values and doubles as it fills.
@@ -37,12 +39,12 @@ void load_take_header(const Value& block, Value* header) {
     if (has_header) series_remove(s, 0, 2);
 }
 
-// The whole content of a file; raises cannot-open when it cannot be read.
+// The whole file, or cannot-open with the path.
 static std::string read_whole_file(const char* path) {
     FILE* f = fopen(path, "rb");
     if (!f) raise_error("cannot-open", path);
     std::string text;
-    struct stat info;
+    struct stat info;  // room for the whole file at once: image files run to megabytes
     if (fstat(fileno(f), &info) == 0 && info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     size_t n;
@@ -53,9 +55,8 @@ static std::string read_whole_file(const char* path) {
     return text;
 }
 
-// The block of a script's text read from path, remembered for the reports that name where a
-// value came from.
-static Value load_script_text(const char* path, const std::string& text, Value* header) {
+// A script file's text loaded, and remembered for the error reports that show its lines.
+static Value load_file_text(const char* path, const std::string& text, Value* header) {
     Value scanned;
     Value block = load_text(text.c_str(), &scanned);
     where_remember(path, text.c_str(), block, scanned.type == TYPE_NONE ? 0 : 2);
@@ -63,7 +64,7 @@ static Value load_script_text(const char* path, const std::string& text, Value* 
     return block;
 }
 
-Value load_script_file(const char* path, Value* header) { return load_script_text(path, read_whole_file(path), header); }
+Value load_script_file(const char* path, Value* header) { return load_file_text(path, read_whole_file(path), header); }
 
 Value load_script_value(const Value& file, Value* header) {
     return load_script_file(files_local_path(file).c_str(), header);
@@ -92,29 +93,31 @@ static Value single_or_block(const Value& block) {
     return block.series->length == 1 ? block.series->cells[0] : block;
 }
 
-// Loaded data tried as an image first; an image past the pixel cap raises bad-image.
-static bool load_image(Value* result, const void* bytes, size_t n) {
-    ImageDecoded got = image_decode(static_cast<const uint8_t*>(bytes), n, result);
+// Loaded bytes tried as an image, then as WAVE data (a sound object); false when they are
+// neither. An image past the pixel cap raises bad-image.
+static bool load_media(Value* result, const std::string& bytes) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    ImageDecoded got = image_decode(b, bytes.size(), result);
     if (got == IMAGE_TOO_LARGE) raise_error("bad-image");
-    return got == IMAGE_DECODED;
+    if (got == IMAGE_DECODED) return true;
+    *result = sound_from_wave(b, bytes.size());
+    return result->type != TYPE_NONE;
 }
 
 void n_load(Value* result, Value* args, int count) {
     const Value source = args[0];
     bool text_source = source.type == TYPE_STRING || source.type == TYPE_FILE;
     if (text_source && refinement_set(args, count, "library")) {
-        raise_error("native-not-implemented", "load/library");
+        *result = library_open(text_from_index(source).c_str());
+        return;
     }
     switch (source.type) {
         case TYPE_STRING:
             *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
             return;
         case TYPE_BINARY: {
-            // Sound data is not recognised yet: bytes that are not an image are loaded as text.
-            uint32_t n = series_remaining(source);
-            if (!load_image(result, n ? source.series->bytes + source.index : nullptr, n)) {
-                *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
-            }
+            std::string bytes = text_from_index(source);
+            if (!load_media(result, bytes)) *result = single_or_block(load_text(bytes.c_str(), nullptr));
             return;
         }
         case TYPE_URL:
@@ -128,9 +131,7 @@ void n_load(Value* result, Value* args, int count) {
                 return;
             }
             std::string bytes = read_whole_file(path.c_str());
-            if (!load_image(result, bytes.data(), bytes.size())) {
-                *result = single_or_block(load_script_text(path.c_str(), bytes, nullptr));
-            }
+            if (!load_media(result, bytes)) *result = single_or_block(load_file_text(path.c_str(), bytes, nullptr));
             return;
         }
         default:

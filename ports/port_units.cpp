@@ -17,9 +17,6 @@ static const PortKindType udp_stand_in = {.name = "udp", .record_size = sizeof(P
 static void open_network(Value*, const Value&, const PortSpec& spec, const OpenFlags&) {
     raise_error("native-not-implemented", "open", spec.scheme.c_str());
 }
-static void open_sound(Value*, const Value&, const PortSpec&, const OpenFlags&) {
-    raise_error("native-not-implemented", "open", "sound");
-}
 static void open_mail(Value*, const Value&, const PortSpec&, const OpenFlags&) {
     raise_error("native-not-implemented", "open", "smtp");
 }
@@ -28,7 +25,6 @@ static bool dir_q_ftp(const Value&) { raise_error("native-not-implemented", "dir
 static const UrlScheme scheme_stand_ins[] = {
     {.name = "tcp", .open_forms = SPEC_ANY, .open = open_network},
     {.name = "udp", .open_forms = SPEC_ANY, .open = open_network},
-    {.name = "sound", .open_forms = SPEC_URL, .open = open_sound},
     {.name = "smtp", .open_forms = SPEC_BLOCK, .open = open_mail},
     {.name = "esmtp", .open_forms = SPEC_BLOCK, .open = open_mail},
     {.name = "ftp", .dir_q = dir_q_ftp},
@@ -44,4 +40,5 @@ void port_units_init() {
 
     file_port_init();
     console_port_init();
+    sound_port_init();
 }
