@@ -64,13 +64,17 @@ Value make_image_over(int width, int height, uint8_t* pixels) {
     return v;
 }
 
-Value make_image(int width, int height) {
+Value make_image_uncleared(int width, int height) {
     if (width < 1) width = 1;
     if (height < 1) height = 1;
     size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    uint8_t* pixels = static_cast<uint8_t*>(mem_alloc_bytes(bytes));
-    memset(pixels, 0, bytes);
-    return make_image_over(width, height, pixels);
+    return make_image_over(width, height, static_cast<uint8_t*>(mem_alloc_bytes(bytes)));
+}
+
+Value make_image(int width, int height) {
+    Value v = make_image_uncleared(width, height);
+    memset(v.image->pixels, 0, static_cast<size_t>(v.image->width) * static_cast<size_t>(v.image->height) * 4);
+    return v;
 }
 
 bool image_size_allowed(int64_t width, int64_t height) {

@@ -10,7 +10,6 @@
 #include "lang/object.h"
 #include "natives/bitset.h"
 #include "natives/datetime.h"
-#include "natives/handoff.h"
 #include "natives/series.h"
 
 // Room reserved for a new empty series asked for by an integer spec; the series grows past it
