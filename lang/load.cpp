@@ -45,6 +45,8 @@ static std::string read_whole_file(const char* path) {
     FILE* f = fopen(path, "rb");
     if (!f) raise_error("cannot-open", path);
     std::string text;
+    struct stat info;  // room for the whole file at once: image files run to megabytes
+    if (fstat(fileno(f), &info) == 0 && info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
@@ -92,23 +94,20 @@ static Value single_or_block(const Value& block) {
     return block.series->length == 1 ? block.series->cells[0] : block;
 }
 
-// Loaded data tried as an image first; an image past the pixel cap raises bad-image.
-static bool load_image(Value* result, const std::string& bytes) {
-    ImageDecoded got = image_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result);
+// Loaded bytes tried as an image, then as WAVE data (a sound object); false when they are
+// neither. An image past the pixel cap raises bad-image.
+static bool load_media(Value* result, const std::string& bytes) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    ImageDecoded got = image_decode(b, bytes.size(), result);
     if (got == IMAGE_TOO_LARGE) raise_error("bad-image");
-    return got == IMAGE_DECODED;
-}
-
-// The sound object of WAVE data, else none.
-static Value wave_sound(const std::string& bytes) {
-    return sound_from_wave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (got == IMAGE_DECODED) return true;
+    *result = sound_from_wave(b, bytes.size());
+    return result->type != TYPE_NONE;
 }
 
 // Bytes loaded as an image, else as a sound, else as text.
 static void load_bytes(Value* result, const std::string& bytes) {
-    if (load_image(result, bytes)) return;
-    *result = wave_sound(bytes);
-    if (result->type == TYPE_NONE) *result = single_or_block(load_text(bytes.c_str(), nullptr));
+    if (!load_media(result, bytes)) *result = single_or_block(load_text(bytes.c_str(), nullptr));
 }
 
 void n_load(Value* result, Value* args, int count) {
@@ -140,9 +139,7 @@ void n_load(Value* result, Value* args, int count) {
                 return;
             }
             std::string bytes = read_whole_file(path.c_str());
-            if (load_image(result, bytes)) return;
-            *result = wave_sound(bytes);
-            if (result->type == TYPE_NONE) *result = single_or_block(load_file_text(path.c_str(), bytes, nullptr));
+            if (!load_media(result, bytes)) *result = single_or_block(load_file_text(path.c_str(), bytes, nullptr));
             return;
         }
         default:
