@@ -16,19 +16,13 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tally import Tally  # noqa: E402
 from servers import free_port, wait_for_port  # noqa: E402
 
 EXE = None
-failures = []
-passed = 0
-
-
-def check(name, ok, detail=""):
-    global passed
-    if ok:
-        passed += 1
-    else:
-        failures.append("%s: %s" % (name, detail))
+TALLY = Tally()
+check = TALLY.check
 
 
 def run(code, env=None):
@@ -276,10 +270,7 @@ def main():
         check_vsftpd(folder)
     check_scripted()
     silent.join()
-    for f in failures:
-        print("FAIL " + f)
-    print("%d passed, %d failed" % (passed, len(failures)))
-    return 1 if failures else 0
+    return TALLY.report()
 
 
 if __name__ == "__main__":

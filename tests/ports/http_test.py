@@ -15,22 +15,16 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lang"))
+from tally import Tally  # noqa: E402
 from servers import Nginx  # noqa: E402
 from terminal_test import Terminal  # noqa: E402
 
 EXE = None
-failures = []
-passed = 0
 BIG = bytes((i * 31 + i // 97) % 256 for i in range(3 * 1024 * 1024))
-
-
-def check(name, ok, detail=""):
-    global passed
-    if ok:
-        passed += 1
-    else:
-        failures.append("%s: %s" % (name, detail))
+TALLY = Tally()
+check = TALLY.check
 
 
 def clean_env(**extra):
@@ -167,10 +161,7 @@ def main():
         finally:
             stop.set()
             nginx.stop()
-    for f in failures:
-        print("FAIL " + f)
-    print("%d passed, %d failed" % (passed, len(failures)))
-    return 1 if failures else 0
+    return TALLY.report()
 
 
 if __name__ == "__main__":
