@@ -30,6 +30,8 @@ enum {
     LIMIT_PORT_KINDS = 16,      // port kinds, and kinds of port object without a record, registered
                                 //   at start-up (a fixed handful of units; more stops start-up)
     LIMIT_URL_SCHEMES = 32,     // url schemes registered at start-up (likewise)
+    LIMIT_STRUCT_DECLARATIONS = 65536, // fields one struct lays out, nested ones included: a
+                                //   nested declaration used many times would lay out for ever
 };
 
 // Bytes of machine stack the evaluator may use before it raises stack-overflow; the interpreter
@@ -46,3 +48,7 @@ constexpr long INTERPRETER_STACK_BYTES = 1024L * 1024 * 1024;
 // Bytes decompress may produce: a small hostile stream can declare or inflate to far more
 // than it holds, so the output stops growing here and the result is none.
 constexpr long LIMIT_INFLATE_BYTES = 1L << 30;
+
+// Pixels one image may hold (1 GiB of pixel data): make image! and the decoders refuse more
+// before they allocate anything, so a small hostile header cannot ask for huge memory.
+constexpr long long LIMIT_IMAGE_PIXELS = 1LL << 28;

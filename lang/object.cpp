@@ -7,6 +7,8 @@
 #include "core/limits.h"
 #include "core/memory.h"
 #include "core/state.h"
+#include "ffi/routine.h"
+#include "ffi/struct.h"
 #include "lang/call.h"
 #include "lang/eval.h"
 #include "lang/shortcut_guard.h"
@@ -15,6 +17,12 @@
 void convert_make(Value* result, const Value& type, const Value& spec) __attribute__((weak));
 
 bool object_is_self(const Symbol* name) { return strcmp(name->text, "self") == 0; }
+
+Value* object_field(const Value& object, const char* name) {
+    if (object.type != TYPE_OBJECT) return nullptr;
+    int32_t slot = ctx_find(object.object, intern(name));
+    return slot >= 0 ? ctx_slot(object.object, slot) : nullptr;
+}
 
 // The blocks being copied on the way down from one value, with their copies. An element that
 // refers back to one of them gets that copy, so a block that holds itself is copied once, and
@@ -157,6 +165,10 @@ void n_make(Value* result, Value* args, int count) {
         *result = object_make(type.object, args[1]);
     } else if (type.type == TYPE_DATATYPE && type.datatype == TYPE_FUNCTION) {
         *result = make_function_value(make_function(args[1], args[2]));
+    } else if (type.type == TYPE_DATATYPE && type.datatype == TYPE_ROUTINE) {
+        *result = routine_make(args[1], args[2], args[3]);
+    } else if (type.type == TYPE_DATATYPE && type.datatype == TYPE_STRUCT) {
+        *result = struct_make(args[1], args[2]);
     } else if (convert_make) {
         convert_make(result, type, args[1]);
     } else {

@@ -13,6 +13,10 @@ bool object_is_self(const Symbol* name);
 // series (block elements copied by the same rule); everything else is copied as a cell.
 Value object_copy_field(const Value& v);
 
+// The field `name` of an object value (its slot, which moves when the object grows), or null
+// for a non-object or a missing field.
+Value* object_field(const Value& object, const char* name);
+
 // natives
 void n_make(Value* result, Value* args, int count);
 void n_construct(Value* result, Value* args, int count);

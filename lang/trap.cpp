@@ -137,13 +137,6 @@ static const char* keep_text(const std::string& text) {
     return copy;
 }
 
-// The field `name` of an object value, or null.
-static Value* object_field(const Value& object, const char* name) {
-    if (object.type != TYPE_OBJECT) return nullptr;
-    int32_t slot = ctx_find(object.object, intern(name));
-    return slot >= 0 ? ctx_slot(object.object, slot) : nullptr;
-}
-
 // The code of an id in the catalog system/error: the category's base plus the position of the
 // id among the category's entries; -1 when the catalog has no such category or id.
 static int64_t catalog_code(const Symbol* category, const Symbol* id) {
