@@ -153,6 +153,11 @@ static void fill_then_stroke(DrawRun* r, const std::vector<RasterPoint>& pts, bo
 
 // ---- commands -------------------------------------------------------------------------------
 
+struct DrawCommand {
+    const char* name;
+    void (*run)(DrawRun*);
+};
+
 static void cmd_pen(DrawRun* r) {
     const Value* v = take_required(r);
     if (!v) return;
@@ -473,12 +478,19 @@ static void cmd_image(DrawRun* r) {
     raster_copy_image(target_of(r), &from, x, y, int(w), int(h));
 }
 
+static const DrawCommand* command_named(const Symbol* word);
+
+// A colour argument of gradient: a tuple, or a word naming no command (which counts as black).
+static bool is_colour_argument(const Value* v) {
+    return v && (v->type == TYPE_TUPLE || v->type == TYPE_NONE || (v->type == TYPE_WORD && !command_named(v->word.sym)));
+}
+
 static void cmd_gradient(DrawRun* r) {
     if (peek(r) && peek(r)->type == TYPE_PAIR) r->pos++;
     Rgb c1 = r->st.stroke.pen, c2 = r->st.fill;
-    if (peek(r) && peek(r)->type == TYPE_TUPLE) {
+    if (is_colour_argument(peek(r))) {
         c1 = rgb_of(r->cells[r->pos++]);
-        if (peek(r) && peek(r)->type == TYPE_TUPLE) c2 = rgb_of(r->cells[r->pos++]);
+        if (is_colour_argument(peek(r))) c2 = rgb_of(r->cells[r->pos++]);
     }
     raster_vertical_gradient(target_of(r), c1, c2);
 }
@@ -605,11 +617,6 @@ static void cmd_reset(DrawRun* r) {
 }
 
 // ---- the walk -------------------------------------------------------------------------------
-
-struct DrawCommand {
-    const char* name;
-    void (*run)(DrawRun*);
-};
 
 static const DrawCommand commands[] = {
     {"pen", cmd_pen},           {"fill-pen", cmd_fill_pen},     {"line-width", cmd_line_width},
