@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Times the drawing workloads: 10,000 anti-aliased lines and 10,000 circle outlines into a
 1000x1000 image, in ZAVIK (draw_lines.zv, draw_circles.zv) beside python3 with Pillow's
-ImageDraw (draw_*_pil.py, not anti-aliased), pycairo (draw_*_cairo.py) and a C++ floor with
-cairo (draw_cairo.cpp). The coordinates come from the same generator in every program.
+ImageDraw (draw_pil.py, not anti-aliased), pycairo (draw_cairo.py) and a C++ floor with cairo
+(draw_cairo.cpp). The coordinates come from the same generator in every program.
 
 Usage: bench/draw.py ZAVIK-EXECUTABLE [--runs N]. Prints the median and fastest wall time of
 each, in seconds, and the ratio of ZAVIK's median to each peer's.
@@ -43,8 +43,8 @@ def main():
             # python3 runs with -P from an empty folder: bench/ holds files named like modules
             cmds = {
                 "zavik": [os.path.abspath(args.zavik), os.path.join(HERE, "draw_%s.zv" % shape)],
-                "pillow": [PYTHON, "-P", os.path.join(HERE, "draw_%s_pil.py" % shape)],
-                "pycairo": [PYTHON, "-P", os.path.join(HERE, "draw_%s_cairo.py" % shape)],
+                "pillow": [PYTHON, "-P", os.path.join(HERE, "draw_pil.py"), shape],
+                "pycairo": [PYTHON, "-P", os.path.join(HERE, "draw_cairo.py"), shape],
                 "c++ cairo": [floor, shape],
             }
             times = {name: [] for name in cmds}
