@@ -48,6 +48,15 @@ static void bounds(const RasterPoint* pts, int n, double* x0, double* y0, double
 // small shapes do not each allocate (the engine runs on the one interpreter thread).
 static CoverageBuffer dash_buffer, gap_buffer;
 
+// Storage a buffer keeps for the next operation; a larger one (an image-wide shape on a large
+// image) is given back once blended.
+static const size_t KEPT_CELLS = size_t(1) << 22;
+
+static void blend_and_release(CoverageBuffer* b, const RasterTarget& t, Rgb c, bool blend = true) {
+    if (blend) coverage_blend(*b, t, c);
+    if (b->cov.capacity() > KEPT_CELLS) *b = CoverageBuffer{};
+}
+
 static void reset_over(CoverageBuffer* b, const RasterTarget& t, const RasterPoint* pts, int n, double margin) {
     double x0, y0, x1, y1;
     bounds(pts, n, &x0, &y0, &x1, &y1);
@@ -58,7 +67,7 @@ void raster_fill_polygon(const RasterTarget& t, const RasterPoint* pts, int n, R
     if (n <= 2) return;
     reset_over(&dash_buffer, t, pts, n, 0);
     coverage_polygon(&dash_buffer, pts, n);
-    coverage_blend(dash_buffer, t, c);
+    blend_and_release(&dash_buffer, t, c);
 }
 
 // Shortest dash or gap piece. A pattern of zero lengths would otherwise cut a path into pieces
@@ -161,7 +170,7 @@ void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const S
         reset_over(&dash_buffer, t, pts, n, 0.75 * w + 1);
         if (n == 1) coverage_segment(&dash_buffer, s.cap, pts[0], pts[0], w);
         for (int k = 0; k < segments; k++) coverage_segment(&dash_buffer, s.cap, pts[k], pts[(k + 1) % n], w);
-        coverage_blend(dash_buffer, t, s.pen);
+        blend_and_release(&dash_buffer, t, s.pen);
         return;
     }
     reset_over(&dash_buffer, t, pts, n, 0.75 * w + 1);
@@ -170,6 +179,6 @@ void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const S
     d.rest = DashWalk::length_of(s.dashes[0]);
     long pieces = 0;
     for (int k = 0; k < segments; k++) dash_segment(&d, pts[k], pts[(k + 1) % n], w, &pieces);
-    coverage_blend(gap_buffer, t, s.gap);
-    if (s.pen_on) coverage_blend(dash_buffer, t, s.pen);
+    blend_and_release(&gap_buffer, t, s.gap);
+    blend_and_release(&dash_buffer, t, s.pen, s.pen_on);
 }
