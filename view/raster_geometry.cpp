@@ -70,19 +70,22 @@ void raster_fill_polygon(const RasterTarget& t, const RasterPoint* pts, int n, R
     blend_and_release(&dash_buffer, t, c);
 }
 
-// Shortest dash or gap piece. A pattern of zero lengths would otherwise cut a path into pieces
-// of a millionth of a pixel; at a 64th the pieces still lie far below what coverage resolves.
-static const double DASH_PIECE_MIN = 1.0 / 64;
+// Shortest dash or gap piece: a 64th of a pixel, and for wide strokes a 256th of the width. A
+// pattern of zero lengths would otherwise cut a path into pieces of a millionth of a pixel; at
+// these sizes the pieces still lie far below what coverage resolves, and the work of a stroke
+// stays in proportion to the pixels it can reach however wide it is.
+static double shortest_piece(double width) { return std::max(1.0 / 64, std::fabs(width) / 256); }
 
 // The dash walk: which length of the pattern is current, whether it is drawn, and how much of
 // it is left.
 struct DashWalk {
     const StrokeStyle* s;
+    double shortest;
     int index = 0;
     bool on = true;
     double rest = 0;
 
-    static double length_of(double d) { return d >= DASH_PIECE_MIN ? d : DASH_PIECE_MIN; }
+    double length_of(double d) const { return d >= shortest ? d : shortest; }
     void next() {
         index = (index + 1) % s->dash_count;
         on = !on;
@@ -175,8 +178,8 @@ void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const S
     }
     reset_over(&dash_buffer, t, pts, n, 0.75 * w + 1);
     reset_over(&gap_buffer, t, pts, n, 0.75 * w + 1);
-    DashWalk d{&s};
-    d.rest = DashWalk::length_of(s.dashes[0]);
+    DashWalk d{&s, shortest_piece(w)};
+    d.rest = d.length_of(s.dashes[0]);
     long pieces = 0;
     for (int k = 0; k < segments; k++) dash_segment(&d, pts[k], pts[(k + 1) % n], w, &pieces);
     blend_and_release(&gap_buffer, t, s.gap);
