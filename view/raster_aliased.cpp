@@ -47,6 +47,7 @@ static void fill_box(const RasterTarget& t, int64_t x0, int64_t y0, int64_t x1, 
     raster_writable_box(t, &left, &top, &right, &bottom);
     int xa = static_cast<int>(std::max<int64_t>(x0, left)), xb = static_cast<int>(std::min<int64_t>(x1, right));
     int ya = static_cast<int>(std::max<int64_t>(y0, top)), yb = static_cast<int>(std::min<int64_t>(y1, bottom));
+    if (xa >= xb) return;
     for (int y = ya; y < yb; y++) {
         uint8_t* p = pixel_at(t.image, xa, y);
         for (int x = xa; x < xb; x++, p += 4) put(p, c);
@@ -165,6 +166,7 @@ void raster_copy_image(const RasterTarget& t, const Image* source, int x, int y,
     raster_writable_box(t, &left, &top, &right, &bottom);
     int64_t ja = std::max<int64_t>(0, int64_t(left) - x), jb = std::min<int64_t>(w, int64_t(right) - x);
     int64_t ia = std::max<int64_t>(0, int64_t(top) - y), ib = std::min<int64_t>(h, int64_t(bottom) - y);
+    if (ja >= jb) return;
     for (int64_t i = ia; i < ib; i++) {
         int64_t sy = nearest(i, source->height, h);
         uint8_t* p = pixel_at(t.image, static_cast<int>(x + ja), static_cast<int>(y + i));
@@ -179,6 +181,7 @@ void raster_blend_image(Image* target, const Image* source, int x, int y, int w,
     if (!target || !target->pixels || !source || !source->pixels || w < 1 || h < 1) return;
     int64_t ja = std::max<int64_t>(0, -int64_t(x)), jb = std::min<int64_t>(w, int64_t(target->width) - x);
     int64_t ia = std::max<int64_t>(0, -int64_t(y)), ib = std::min<int64_t>(h, int64_t(target->height) - y);
+    if (ja >= jb) return;
     for (int64_t i = ia; i < ib; i++) {
         int64_t sy = nearest(i, source->height, h);
         uint8_t* p = pixel_at(target, static_cast<int>(x + ja), static_cast<int>(y + i));
