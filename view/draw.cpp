@@ -505,7 +505,7 @@ static void cmd_text(DrawRun* r) {
     // (a size past 72 gives a scale past 8, the most there is)
     int64_t base = st.font_size < 5 ? 1 : (std::min<int64_t>(st.font_size, 72) + 4) / 9;
     double scale = std::fabs(double(base) * double(st.place.sx));
-    int s = static_cast<int>(std::clamp<int64_t>(round_half_away(scale), 1, 8));
+    int s = scale >= 8 ? 8 : static_cast<int>(std::max<int64_t>(round_half_away(scale), 1));
     raster_bitmap_text(target_of(r), x, y, series_text(text->series, text->index), series_remaining(*text), s,
                        st.fill_on ? st.fill : st.stroke.pen);
 }

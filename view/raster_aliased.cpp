@@ -45,8 +45,9 @@ void raster_set_pixel(const RasterTarget& t, int x, int y, Rgb c) {
 static void fill_box(const RasterTarget& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb c) {
     int left, top, right, bottom;
     raster_writable_box(t, &left, &top, &right, &bottom);
-    int xa = static_cast<int>(std::max<int64_t>(x0, left)), xb = static_cast<int>(std::min<int64_t>(x1, right));
-    int ya = static_cast<int>(std::max<int64_t>(y0, top)), yb = static_cast<int>(std::min<int64_t>(y1, bottom));
+    if (left >= right || top >= bottom) return;
+    int xa = static_cast<int>(std::clamp<int64_t>(x0, left, right)), xb = static_cast<int>(std::clamp<int64_t>(x1, left, right));
+    int ya = static_cast<int>(std::clamp<int64_t>(y0, top, bottom)), yb = static_cast<int>(std::clamp<int64_t>(y1, top, bottom));
     if (xa >= xb) return;
     for (int y = ya; y < yb; y++) {
         uint8_t* p = pixel_at(t.image, xa, y);
