@@ -89,9 +89,9 @@ static bool cut_segment(int64_t* x0, int64_t* y0, int64_t* x1, int64_t* y1, doub
     return true;
 }
 
-// Widest half-width a thick line keeps: beyond it every square covers any image the engine can
-// hold many times over, and the walk below stays within a bounded number of steps.
-static const int64_t THICK_HALF_LIMIT = int64_t(1) << 24;
+// Widest half-width a thick line keeps (a line two million pixels wide): the walk below takes a
+// number of steps in proportion to it.
+static const int64_t THICK_HALF_LIMIT = int64_t(1) << 20;
 
 void raster_thick_line(const RasterTarget& t, int x0, int y0, int x1, int y1, Rgb c, int width) {
     int64_t half = std::min<int64_t>(std::max(1, width) / 2, THICK_HALF_LIMIT);
@@ -125,13 +125,16 @@ void raster_thick_line(const RasterTarget& t, int x0, int y0, int x1, int y1, Rg
             err += dx;
             y += sy;
         }
+        // (a strip outside the box is passed over without a call: long walks are mostly that)
         if (step_x) {
             int64_t col = x + sx * half;
-            fill_box(t, col, y - half, col + 1, y + half + 1, c);
+            if (col >= left && col < right && y + half >= top && y - half < bottom)
+                fill_box(t, col, y - half, col + 1, y + half + 1, c);
         }
         if (step_y) {
             int64_t row = y + sy * half;
-            fill_box(t, x - half, row, x + half + 1, row + 1, c);
+            if (row >= top && row < bottom && x + half >= left && x - half < right)
+                fill_box(t, x - half, row, x + half + 1, row + 1, c);
         }
     }
 }
