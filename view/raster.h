@@ -69,7 +69,8 @@ void raster_fill_rect(const RasterTarget& t, int x0, int y0, int x1, int y1, Rgb
 void raster_vertical_gradient(const RasterTarget& t, Rgb c1, Rgb c2);
 
 // An aliased line from (x0, y0) to (x1, y1): the one-step error-term walk, a square of side
-// 2 * half + 1 at every step, half = max(1, width) / 2 (widths 1 -> 1 pixel, 2 and 3 -> 3 pixels).
+// 2 * half + 1 at every step, half = max(1, width) / 2 (widths 1 -> 1 pixel, 2 and 3 -> 3 pixels;
+// at most 2^20).
 // A line far longer than the image could show is first cut to a generous box around it (ends
 // rounded there, so its pixels near the image can move by a step), which bounds the walk.
 void raster_thick_line(const RasterTarget& t, int x0, int y0, int x1, int y1, Rgb c, int width);
