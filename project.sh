@@ -12,12 +12,12 @@ ROOT=$(pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(build-essential cmake pkg-config python3 clang
-          libgc-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libffi-dev libedit-dev libstb-dev
+          libgc-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libffi-dev libedit-dev libstb-dev libasound2-dev
           googletest libgtest-dev)
 
 # Peer interpreters and the compiler the benchmarks compare with, and valgrind for instruction
 # counts; the tests never need them.
-BENCH_PACKAGES=(python3 perl tcl lua5.4 g++ valgrind)
+BENCH_PACKAGES=(python3 perl libffi-platypus-perl tcl lua5.4 lua-socket g++ valgrind)
 
 install_missing() {  # install_missing [PACKAGE...]: those given, or PACKAGES
     local missing=() wanted=("${PACKAGES[@]}")

@@ -12,9 +12,11 @@
 #include "core/intern.h"
 #include "core/series.h"
 #include "core/state.h"
+#include "ffi/library.h"
 #include "lang/scan.h"
 #include "lang/where.h"
 #include "ports/files.h"
+#include "ports/sound.h"
 
 // A loaded block starts with room for 8 values and doubles as it fills.
 enum { LOADED_BLOCK_CAPACITY = 8 };
@@ -36,7 +38,8 @@ void load_take_header(const Value& block, Value* header) {
     if (has_header) series_remove(s, 0, 2);
 }
 
-Value load_script_file(const char* path, Value* header) {
+// The whole file, or cannot-open with the path.
+static std::string read_whole_file(const char* path) {
     FILE* f = fopen(path, "rb");
     if (!f) raise_error("cannot-open", path);
     std::string text;
@@ -46,12 +49,19 @@ Value load_script_file(const char* path, Value* header) {
     bool failed = ferror(f) != 0;  // a directory opens but cannot be read
     fclose(f);
     if (failed) raise_error("cannot-open", path);
+    return text;
+}
+
+// A script file's text loaded, and remembered for the error reports that show its lines.
+static Value load_file_text(const char* path, const std::string& text, Value* header) {
     Value scanned;
     Value block = load_text(text.c_str(), &scanned);
     where_remember(path, text.c_str(), block, scanned.type == TYPE_NONE ? 0 : 2);
     if (header) *header = scanned;
     return block;
 }
+
+Value load_script_file(const char* path, Value* header) { return load_file_text(path, read_whole_file(path), header); }
 
 Value load_script_value(const Value& file, Value* header) {
     return load_script_file(files_local_path(file).c_str(), header);
@@ -80,20 +90,29 @@ static Value single_or_block(const Value& block) {
     return block.series->length == 1 ? block.series->cells[0] : block;
 }
 
+// The sound object of WAVE data, else none.
+static Value wave_sound(const std::string& bytes) {
+    return sound_from_wave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
 void n_load(Value* result, Value* args, int count) {
     const Value source = args[0];
     bool text_source = source.type == TYPE_STRING || source.type == TYPE_FILE;
     if (text_source && refinement_set(args, count, "library")) {
-        raise_error("native-not-implemented", "load/library");
+        *result = library_open(text_from_index(source).c_str());
+        return;
     }
     switch (source.type) {
         case TYPE_STRING:
             *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
             return;
-        case TYPE_BINARY:
-            // Image and sound data are not recognised yet: the bytes are loaded as text.
-            *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
+        case TYPE_BINARY: {
+            // Image data is not recognised yet: such bytes are loaded as text.
+            std::string bytes = text_from_index(source);
+            *result = wave_sound(bytes);
+            if (result->type == TYPE_NONE) *result = single_or_block(load_text(bytes.c_str(), nullptr));
             return;
+        }
         case TYPE_URL:
             raise_error("native-not-implemented", "load url");
         case TYPE_FILE: {
@@ -104,7 +123,9 @@ void n_load(Value* result, Value* args, int count) {
                 if (result->type == TYPE_NONE) raise_error("cannot-open", files_full_path(path).c_str());
                 return;
             }
-            *result = single_or_block(load_script_file(path.c_str(), nullptr));
+            std::string bytes = read_whole_file(path.c_str());
+            *result = wave_sound(bytes);
+            if (result->type == TYPE_NONE) *result = single_or_block(load_file_text(path.c_str(), bytes, nullptr));
             return;
         }
         default:

@@ -9,3 +9,6 @@ void port_units_init();
 
 void file_port_init();     // the file kind and the file scheme
 void console_port_init();  // the console kind and scheme
+void sound_port_init();    // the sound scheme and port object (ports/sound.cpp)
+void net_port_init();      // the tcp and udp kinds and schemes
+void dns_init();           // the dns scheme (name look-ups)

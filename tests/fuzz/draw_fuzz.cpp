@@ -21,7 +21,6 @@
 
 namespace {
 
-using Reader = FuzzReader;
 
 const char* const commands[] = {
     "pen", "fill-pen", "line-width", "line-cap", "line-join", "line-pattern", "anti-alias", "color",

@@ -1,11 +1,11 @@
-// The fuzzer's bytes read one at a time, zeros once they run out: the fuzz targets that build
-// their input from choices take their choices from it.
+// The fuzzer's bytes read one at a time, for targets that build their cases from choices.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-struct FuzzReader {
+// Zeros once the bytes run out.
+struct Reader {
     const uint8_t* data;
     size_t size;
     uint8_t take() {

@@ -34,8 +34,6 @@
 
 namespace {
 
-using Reader = FuzzReader;
-
 // Rule items as source text. Words not defined by the setup below are unbound and match as
 // themselves. `r` is the rule block itself, so using it recurses.
 const char* const rule_tokens[] = {
