@@ -202,7 +202,7 @@ void n_textinfo(Value* result, Value* args, int count) {
     const Value& which = args[2];
     int64_t line = 0;
     if (which.type == TYPE_INTEGER) line = which.integer;
-    else if (which.type == TYPE_DECIMAL) line = which.decimal >= 0 && which.decimal < 4e9 ? int64_t(which.decimal) : 0;
+    else if (which.type == TYPE_DECIMAL) line = which.decimal > 0 ? int64_t(std::min(which.decimal, 9e18)) : 0;
     else if (same_text(which, t)) line = int64_t(which.index) - int64_t(t.string.index);
     int64_t start = line_start(t, line), end = start;
     while (end < t.length && t.chars[end] != '\n') end++;
