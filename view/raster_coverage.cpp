@@ -136,7 +136,22 @@ static void add_row(CoverageBuffer* b, int i, int r, const int* e0, const int* e
         std::all_of(row_hit.begin(), row_hit.begin() + 2 * SUBSCANLINES, [](uint8_t h) { return h != 0; })) {
         const double* xa = row_x.data();
         const double* xb = xa + SUBSCANLINES;
-        for (int j = 0; j < SUBSCANLINES; j++) add_span(row, left, right, std::min(xa[j], xb[j]), std::max(xa[j], xb[j]));
+        double sa[SUBSCANLINES], sb[SUBSCANLINES];
+        for (int j = 0; j < SUBSCANLINES; j++) {
+            sa[j] = std::min(xa[j], xb[j]);
+            sb[j] = std::max(xa[j], xb[j]);
+        }
+        // Column by column with the sum in a register: each column still takes its additions in
+        // the order of the sub-scanlines, and a span that misses it adds 0, which changes nothing.
+        for (int c = c0; c < c1; c++) {
+            double m = double(left + c);
+            float v = row[c];
+            for (int j = 0; j < SUBSCANLINES; j++) {
+                double w = std::min(sb[j], m + 1) - std::max(sa[j], m);
+                v += w > 0 ? static_cast<float>(w / SUBSCANLINES) : 0.0f;
+            }
+            row[c] = v;
+        }
         return;
     }
     Crossing* cross = crossings.data();
