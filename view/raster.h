@@ -164,7 +164,8 @@ struct StrokeStyle {
 // no join geometry. With dashing, butt-capped dash and gap pieces are cut along the path, the
 // dash state carrying over from segment to segment; the gap pieces are blended in the gap
 // colour, then the dash pieces in the pen colour. Nothing is drawn when the pen is off (the gap
-// pieces of a dashed stroke still are).
+// pieces of a dashed stroke still are). Dash lengths below max(1/64, width / 256) count as that
+// much, and a stroke is cut into at most 2^18 pieces, so that any pattern ends in bounded time.
 void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const StrokeStyle& s,
                    bool closed);
 
