@@ -48,3 +48,7 @@ constexpr long INTERPRETER_STACK_BYTES = 1024L * 1024 * 1024;
 // Bytes decompress may produce: a small hostile stream can declare or inflate to far more
 // than it holds, so the output stops growing here and the result is none.
 constexpr long LIMIT_INFLATE_BYTES = 1L << 30;
+
+// Pixels one image may hold (1 GiB of pixel data): make image! and the decoders refuse more
+// before they allocate anything, so a small hostile header cannot ask for huge memory.
+constexpr long long LIMIT_IMAGE_PIXELS = 1LL << 28;

@@ -1,11 +1,13 @@
 // Value constructors that allocate, type names, rounding and day numbers.
 #include "core/value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 
 #include "core/intern.h"
+#include "core/limits.h"
 #include "core/memory.h"
 #include "core/series.h"
 
@@ -51,19 +53,34 @@ Value make_block(uint32_t capacity) { return make_series(TYPE_BLOCK, series_new(
 
 Value make_word_text(TypeId t, const char* name) { return make_word(t, intern(name)); }
 
-Value make_image(int width, int height) {
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
+Value make_image_over(int width, int height, uint8_t* pixels) {
     Image* img = mem_new<Image>();
     img->width = width;
     img->height = height;
-    size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    img->pixels = static_cast<uint8_t*>(mem_alloc_bytes(bytes));
-    memset(img->pixels, 0, bytes);
+    img->pixels = pixels;
     Value v{};
     v.type = TYPE_IMAGE;
     v.image = img;
     return v;
+}
+
+Value make_image_uncleared(int width, int height) {
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    return make_image_over(width, height, static_cast<uint8_t*>(mem_alloc_bytes(bytes)));
+}
+
+Value make_image(int width, int height) {
+    Value v = make_image_uncleared(width, height);
+    memset(v.image->pixels, 0, static_cast<size_t>(v.image->width) * static_cast<size_t>(v.image->height) * 4);
+    return v;
+}
+
+bool image_size_allowed(int64_t width, int64_t height) {
+    width = std::max<int64_t>(width, 1);
+    height = std::max<int64_t>(height, 1);
+    return width <= LIMIT_IMAGE_PIXELS && height <= LIMIT_IMAGE_PIXELS / width;
 }
 
 int64_t round_half_away(double d) {

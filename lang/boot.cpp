@@ -21,6 +21,7 @@
 #include "lang/shortcut.h"
 #include "lang/trap.h"
 #include "ports/port_units.h"
+#include "view/window.h"
 
 // The short spec of a row scanned into a block with room for exactly its values.
 static Value scan_spec(const char* text) { return scan_all(text, 0); }
@@ -286,7 +287,7 @@ static void size_screen_face() {
     Value* screen = field_of(field_of(global_slot("system"), "view"), "screen-face");
     if (!screen || screen->type != TYPE_OBJECT) return;
     int width = 0, height = 0;
-    if (!view_screen_size || !view_screen_size(&width, &height) || width < 320 || height < 240) {
+    if (!view_screen_size(&width, &height) || width < 320 || height < 240) {
         width = 1024;
         height = 768;
     }

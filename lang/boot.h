@@ -15,5 +15,3 @@ void boot_run_extra_module();
 // A native! value made afresh from a table row's short spec (unattached rows give none).
 Value boot_native_value(int row);
 
-// The screen size in pixels, from the window layer; false (or absent) when unknown.
-bool view_screen_size(int* width, int* height) __attribute__((weak));

@@ -14,9 +14,7 @@
 #include "core/state.h"
 #include "lang/mold.h"
 #include "ports/files.h"
-
-// Writes an image as a PNG file; defined by the image unit.
-bool image_write_png(const char* path, const Image* image) __attribute__((weak));
+#include "view/png_write.h"
 
 // Whether the refinement `name` of the running native is set (looked up in its own record).
 static bool refinement_set(const Value* args, int count, const char* name) {
@@ -59,8 +57,7 @@ void n_save(Value* result, Value* args, int count) {
     // A save that did not happen must not look like one: a file that cannot be created or
     // written whole (a missing or read-only folder, a folder, a full disk) raises cannot-open.
     if (value.type == TYPE_IMAGE && (ends_with_png(path) || refinement_set(args, count, "png"))) {
-        if (!image_write_png) raise_error("native-not-implemented", "save/png");
-        if (value.image && !image_write_png(path.c_str(), value.image)) raise_error("cannot-open", path.c_str());
+        if (value.image && !png_write_file(path.c_str(), value.image)) raise_error("cannot-open", path.c_str());
         return;
     }
     if (!files_write_bytes(path, saved_text(value), false)) raise_error("cannot-open", path.c_str());

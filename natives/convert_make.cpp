@@ -10,7 +10,6 @@
 #include "lang/object.h"
 #include "natives/bitset.h"
 #include "natives/datetime.h"
-#include "natives/handoff.h"
 #include "natives/series.h"
 
 // Room reserved for a new empty series asked for by an integer spec; the series grows past it
@@ -27,16 +26,10 @@ static Value new_empty(TypeId t, const Value& spec) {
 
 // ---- images --------------------------------------------------------------------------------
 
-// Pixels a made image may hold (1 GiB of pixel data); larger sizes raise out-of-range.
-constexpr int64_t MAX_IMAGE_PIXELS = int64_t{1} << 28;
-
+// Sizes past the pixel cap raise out-of-range.
 static Value blank_image(int64_t width, int64_t height) {
-    width = std::max<int64_t>(width, 1);
-    height = std::max<int64_t>(height, 1);
-    if (width > MAX_IMAGE_PIXELS || height > MAX_IMAGE_PIXELS || width * height > MAX_IMAGE_PIXELS) {
-        raise_error("out-of-range", "image!");
-    }
-    return make_image(static_cast<int>(width), static_cast<int>(height));
+    if (!image_size_allowed(width, height)) raise_error("out-of-range", "image!");
+    return make_image(static_cast<int>(std::max<int64_t>(width, 1)), static_cast<int>(std::max<int64_t>(height, 1)));
 }
 
 static void fill_pixels(const Image* img, int byte_from, int byte_to, const uint8_t* bytes) {

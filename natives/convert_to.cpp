@@ -14,7 +14,7 @@
 #include "lang/object.h"
 #include "lang/scan.h"
 #include "natives/bitset.h"
-#include "natives/handoff.h"
+#include "view/snapshot.h"
 #include "natives/series.h"
 
 Value convert_formed(TypeId t, const Value& spec) {
@@ -129,7 +129,6 @@ static Value to_object(const Value& spec) {
 
 static Value to_image(const Value& spec) {
     if (spec.type != TYPE_OBJECT) return spec;
-    if (!view_face_to_image) raise_error("native-not-implemented", "to image!");
     Value out{};
     view_face_to_image(&out, spec);
     return out;

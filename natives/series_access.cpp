@@ -7,7 +7,6 @@
 #include "core/error.h"
 #include "core/function.h"
 #include "ffi/struct.h"
-#include "natives/handoff.h"
 #include "ports/port_actions.h"
 
 // ---- reading one element ---------------------------------------------------------------

@@ -149,10 +149,10 @@ void url_read(Value* result, const Value& url, bool binary, bool lines) {
     s->read(result, url, binary, lines);
 }
 
-void url_write(Value* result, const Value& url, const Value& value) {
+void url_write(Value* result, const Value& url, const Value& value, bool append) {
     const UrlScheme* s = url_handler(url, &UrlScheme::write);
     if (!s) raise_error("native-not-implemented", "write", "url");
-    s->write(result, url, value);
+    s->write(result, url, value, append);
 }
 
 UrlDirQ url_dir_q_of(const Value& url) {

@@ -13,12 +13,10 @@
 static void open_mail(Value*, const Value&, const PortSpec&, const OpenFlags&) {
     raise_error("native-not-implemented", "open", "smtp");
 }
-static bool dir_q_ftp(const Value&) { raise_error("native-not-implemented", "dir?", "ftp"); }
 
 static const UrlScheme scheme_stand_ins[] = {
     {.name = "smtp", .open_forms = SPEC_BLOCK, .open = open_mail},
     {.name = "esmtp", .open_forms = SPEC_BLOCK, .open = open_mail},
-    {.name = "ftp", .dir_q = dir_q_ftp},
 };
 
 // ---- start-up ---------------------------------------------------------------------------------
@@ -32,4 +30,7 @@ void port_units_init() {
     sound_port_init();
     net_port_init();
     dns_init();
+    view_pump_init();
+    http_init();
+    ftp_init();
 }
