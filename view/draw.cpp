@@ -638,9 +638,6 @@ void draw_run_block(Image* target, const Value& block) {
     }
 }
 
-// Largest image `draw` makes for a pair: the cap every image of the system keeps.
-static const int64_t IMAGE_PIXEL_LIMIT = int64_t(1) << 28;
-
 void n_draw(Value* result, Value* args, int count) {
     const Value& where = args[0];
     if (where.type == TYPE_IMAGE) {
@@ -652,11 +649,11 @@ void n_draw(Value* result, Value* args, int count) {
         *result = where;
         return;
     }
-    int64_t w = std::max<int64_t>(1, where.pair.x), h = std::max<int64_t>(1, where.pair.y);
-    if (w > IMAGE_PIXEL_LIMIT || h > IMAGE_PIXEL_LIMIT || w * h > IMAGE_PIXEL_LIMIT) {
+    // a size past the cap every image keeps makes no image
+    if (!image_size_allowed(where.pair.x, where.pair.y)) {
         *result = Value{};
         return;
     }
-    *result = make_image(int(w), int(h));
+    *result = make_image(int(std::max<int64_t>(1, where.pair.x)), int(std::max<int64_t>(1, where.pair.y)));
     draw_run_block(result->image, args[1]);
 }
