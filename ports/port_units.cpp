@@ -20,16 +20,11 @@ static void open_network(Value*, const Value&, const PortSpec& spec, const OpenF
 static void open_sound(Value*, const Value&, const PortSpec&, const OpenFlags&) {
     raise_error("native-not-implemented", "open", "sound");
 }
-static void open_mail(Value*, const Value&, const PortSpec&, const OpenFlags&) {
-    raise_error("native-not-implemented", "open", "smtp");
-}
 
 static const UrlScheme scheme_stand_ins[] = {
     {.name = "tcp", .open_forms = SPEC_ANY, .open = open_network},
     {.name = "udp", .open_forms = SPEC_ANY, .open = open_network},
     {.name = "sound", .open_forms = SPEC_URL, .open = open_sound},
-    {.name = "smtp", .open_forms = SPEC_BLOCK, .open = open_mail},
-    {.name = "esmtp", .open_forms = SPEC_BLOCK, .open = open_mail},
 };
 
 // ---- start-up ---------------------------------------------------------------------------------
@@ -44,4 +39,6 @@ void port_units_init() {
     console_port_init();
     http_init();
     ftp_init();
+    mail_smtp_init();
+    mail_read_init();
 }

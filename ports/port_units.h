@@ -11,3 +11,5 @@ void file_port_init();     // the file kind and the file scheme
 void console_port_init();  // the console kind and scheme
 void http_init();          // http and https, and read and write of urls no unit speaks
 void ftp_init();           // ftp
+void mail_smtp_init();     // the smtp and esmtp openers and the SMTP port object
+void mail_read_init();     // pop and imap
