@@ -13,7 +13,9 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(build-essential cmake pkg-config python3 clang
           libgc-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libffi-dev libedit-dev libstb-dev
-          googletest libgtest-dev)
+          googletest libgtest-dev
+          # real servers the mail tests start on loopback, and openssl for their certificates
+          openssl dovecot-core dovecot-imapd dovecot-pop3d python3-aiosmtpd)
 
 # Peer interpreters and the compiler the benchmarks compare with, and valgrind for instruction
 # counts; the tests never need them.

@@ -68,10 +68,11 @@ std::string client_name() {
     return name.substr(0, 255);
 }
 
-// EHLO, else HELO; the reply must be 250.
+// EHLO, and HELO when EHLO's reply is not 250; the reply must be 250. A reply that cannot be
+// read (the connection failed, or the reply passed its cap) is no refusal: it fails at once.
 bool hello(LineClient* c, const std::string& name, SmtpReply* reply) {
-    if (command(c, "EHLO " + name, reply) && reply->code == 250) return true;
-    return command(c, "HELO " + name, reply) && reply->code == 250;
+    if (!command(c, "EHLO " + name, reply)) return false;
+    return reply->code == 250 || (command(c, "HELO " + name, reply) && reply->code == 250);
 }
 
 // Whether an EHLO reply lists STARTTLS among its extensions (the lines after the first).
