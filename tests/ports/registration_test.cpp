@@ -152,13 +152,16 @@ TEST_F(Registration, AUnitsRecordReplacesItsStandIn) {
 }
 
 TEST_F(Registration, UrlsWithoutAReaderGoToAnyOtherUrl) {
-    EXPECT_EQ(run("read http://example.invalid/"), "!! native-not-implemented");
+    // Start-up's record for any other url reads none and writes nothing.
+    const UrlScheme* start_up = url_find_scheme(URL_ANY_SCHEME);
+    EXPECT_EQ(run("read probe://x"), "none");
+    url_register_scheme(&any_stand_in);
     EXPECT_EQ(run("read probe://x"), "!! native-not-implemented");
     url_register_scheme(&any_scheme);
-    EXPECT_EQ(run("read http://example.invalid/"), "\"any http://example.invalid/\"");
     EXPECT_EQ(run("read probe://x"), "\"any probe://x\"");
-    EXPECT_EQ(run("write http://example.invalid/ 1"), "!! native-not-implemented");
-    url_register_scheme(&any_stand_in);
+    EXPECT_EQ(run("read unregistered://x"), "\"any unregistered://x\"");
+    EXPECT_EQ(run("write unregistered://x 1"), "!! native-not-implemented");
+    url_register_scheme(start_up);
 }
 
 TEST_F(Registration, PortObjectsWithoutARecord) {
