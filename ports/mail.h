@@ -45,3 +45,7 @@ struct SmtpReply {
 // Reads a reply: lines while the one just read has "-" as its fourth character. False when the
 // connection fails first or the lines pass SMTP_MOST_REPLY.
 bool smtp_read_reply(LineClient* c, SmtpReply* reply);
+// The start of an SMTP session on a connected client: the greeting, EHLO (HELO when refused),
+// STARTTLS when offered (verifying host), and AUTH PLAIN, else AUTH LOGIN, when user is not
+// empty. False when any step fails.
+bool smtp_session(LineClient* c, const std::string& host, const std::string& user, const std::string& pass);

@@ -94,12 +94,14 @@ bool authenticate(LineClient* c, const std::string& user, const std::string& pas
     return command_code(c, "AUTH LOGIN", 334) && command_code(c, base64(user), 334) && command_code(c, base64(pass), 235);
 }
 
-// Connects and greets; upgrades when the server offers STARTTLS (the EHLO is then sent again,
-// as the first one's answer may have been changed by a third party); authenticates when there is
-// a user.
-bool session_start(LineClient* c, const std::string& host, int64_t port, const std::string& user, const std::string& pass) {
+}  // namespace
+
+// The greeting must be 220. When the server offers STARTTLS the connection is upgraded and
+// EHLO is sent again (the first answer may have been changed by a third party); then AUTH
+// when there is a user.
+bool smtp_session(LineClient* c, const std::string& host, const std::string& user, const std::string& pass) {
     SmtpReply reply;
-    if (!line_client_connect(c, host, port) || !smtp_read_reply(c, &reply) || reply.code != 220) return false;
+    if (!smtp_read_reply(c, &reply) || reply.code != 220) return false;
     std::string name = client_name();
     if (!hello(c, name, &reply)) return false;
     if (offers_starttls(reply) &&
@@ -107,6 +109,8 @@ bool session_start(LineClient* c, const std::string& host, int64_t port, const s
         return false;
     return user.empty() || authenticate(c, user, pass);
 }
+
+namespace {
 
 // The message as DATA sends it: lines split at LF, a CR before the LF dropped, a "." doubled
 // at the start of a line, each line ended by CR LF; a final LF makes no empty line, and an
@@ -242,7 +246,7 @@ LineClient* session_for(Context* port, const std::string& host) {
     std::string user = field_text(port, "user"), pass = field_text(port, "pass");
     auto c = std::make_unique<LineClient>();
     bool started = !host.empty() && number > 0 && url_line_safe(user) && url_line_safe(pass) &&
-                   session_start(c.get(), host, number, user, pass);
+                   line_client_connect(c.get(), host, number) && smtp_session(c.get(), host, user, pass);
     if (!started) {
         line_client_close(c.get());
         raise_error("cannot-open", host.c_str());

@@ -1,5 +1,6 @@
-// Plays a mail server from the fuzzer's bytes. The first byte chooses the client: SMTP replies
-// read one after another, the POP read or the IMAP read (login, capabilities, STARTTLS or STLS
+// Plays a mail server from the fuzzer's bytes. The first byte chooses the client: the SMTP
+// session start (greeting, EHLO or HELO, STARTTLS, AUTH) and then replies read one after
+// another, the POP read or the IMAP read (login, capabilities, STARTTLS or STLS
 // offers, message counts, dot-stuffed lines, literals of any announced size); the rest is
 // everything the server says, handed over a socket pair whose far end then closes. The
 // client must end without crashing or hanging, within its caps: replies of at most 4096
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MailBox box;
     switch (data[0] % 3) {
         case 0: {
+            smtp_session(&c, url.host, data[0] & 4 ? "" : url.user, url.pass);
             SmtpReply reply;
             while (smtp_read_reply(&c, &reply)) {
                 if (reply.text.size() > SMTP_MOST_REPLY) abort();

@@ -61,7 +61,7 @@ def run(code, env=None):
 class Peer:
     """A scripted line server on loopback. It greets each client, records every line it gets
     as (connection number, line), and answers a line by the first rule whose prefix it starts
-    with: a text (its lines sent with CR LF) or a routine given the connection; otherwise
+    with: a text (its lines sent with CR LF) or a routine given the connection and the line; otherwise
     "250 ok". After a "354" answer to DATA it takes lines up to "." and answers "250 queued".
     It serves up to `connections` clients in turn and stops by itself after 20 s."""
 
@@ -103,7 +103,7 @@ class Peer:
             self.lines.append((number, line))
             answer = next((a for prefix, a in self.rules if line.startswith(prefix)), "354 go" if line == "DATA" else "250 ok")
             if callable(answer):
-                answer(conn)
+                answer(conn, line)
                 continue
             conn.sendall(answer.replace("\n", "\r\n").encode() + b"\r\n")
             if line == "DATA" and answer.startswith("354"):
@@ -123,7 +123,7 @@ class Peer:
 
 def endless(result):
     """An answer of "250-" lines that goes on until the client hangs up (or 50 MB)."""
-    def send(conn):
+    def send(conn, line):
         sent = 0
         try:
             while sent < 50 << 20:
@@ -192,9 +192,21 @@ def scripted_smtp():
     check("insert of two values", out == '[invalid-arg "smtp message"]\n', "%r %r" % (out, err))
 
 
+def scripted_pop():
+    # a count past 2000 fetches 2000; a refused RETR is skipped; lines lose one leading dot
+    def retrieve(conn, line):
+        conn.sendall(b"-ERR gone\r\n" if line == "RETR 2" else b"+OK\r\n..x\r\n\r\n%s\r\n.\r\n" % line[5:].encode())
+    peer = Peer([("CAPA", "-ERR"), ("STAT", "+OK 5000 100000"), ("RETR", retrieve), ("", "+OK")], greeting="+OK ready")
+    out, err = run("m: read pop://alice:se%%20cret@127.0.0.1:%d/ print [length? m mold first m mold last m]" % peer.port)
+    said = peer.said()
+    check("pop: 2000 at most, a refused one skipped", out == '1999 ".x^/^/1" ".x^/^/2000"\n' and
+          said[:4] == ["CAPA", "USER alice", "PASS se cret", "STAT"] and said[-2:] == ["RETR 2000", "QUIT"] and
+          sum(1 for l in said if l.startswith("RETR")) == 2000, "%r %r %r" % (out, err, said[:6] + said[-3:]))
+
+
 def scripted_imap():
     # a literal above the limit is skipped, one cut short drops its message
-    def fetch(conn):
+    def fetch(conn, line):
         conn.sendall(b"* 1 FETCH (BODY[] {5}\r\nhello)\r\n* 2 FETCH (BODY[] {99999999}\r\n"
                      b"* 3 FETCH (BODY[] {2}\r\nhi)\r\n* 4 FETCH (BODY[] {4000}\r\nshort")
         conn.shutdown(socket.SHUT_RDWR)
@@ -303,12 +315,13 @@ def send_cases(smtp, dovecot, deliver):
     out, err = run((setup % smtp.port) +
                    'send [b@y.test c@z.test] "Hello there^/second line"\n'
                    'send/only/show/subject [b@y.test c@z.test] "To both" "Both"\n'
-                   'send/attach b@y.test "See the files." [%%%s [%%notes.txt "some notes"]]\n'
+                   'send/attach b@y.test "See the files: the data, the notes and the pictures from our trip.^/Bye" [%%%s [%%notes.txt "some notes"]]\n'
+                   'send/header b@y.test "body" make system/standard/email [From: "Boss <boss@x.test>" Subject: "Set"]\n'
                    'system/user/email: none e: disarm try [send b@y.test "x"] probe e/arg1' % os.path.join(FOLDER, "data.bin"))
     arrived = smtp.messages()[before:]
     check("send: no from address", out == '"Email header not set: no from address"\n', "%r %r" % (out, err))
-    check("send: four messages", len(arrived) == 4, arrived)
-    if len(arrived) != 4:
+    check("send: five messages", len(arrived) == 5, arrived)
+    if len(arrived) != 5:
         return
     heads = [email.message_from_string(m["content"]) for m in arrived]
     date = re.compile(r"^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d{1,2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
@@ -322,12 +335,16 @@ def send_cases(smtp, dovecot, deliver):
         and heads[0].get_payload() == "Hello there\r\nsecond line\r\n", [dict(h) for h in heads[:2]])
     check("send/only/show/subject", arrived[2]["to"] == ["b@y.test", "c@z.test"] and
           (heads[2]["To"], heads[2]["Subject"]) == ("b@y.test, c@z.test", "Both"), (arrived[2], dict(heads[2])))
+    check("send/header: its From names the envelope sender", arrived[4]["from"] == "boss@x.test" and
+          (heads[4]["From"], heads[4]["To"], heads[4]["Subject"]) == ("Boss <boss@x.test>", "b@y.test", "Set"),
+          (arrived[4], dict(heads[4])))
     attached = heads[3]
     parts = attached.get_payload() if attached.is_multipart() else []
     lines = arrived[3]["content"].split("\r\n")
     check("send/attach", attached["MIME-Version"] == "1.0" and attached.get_content_type() == "multipart/mixed" and
           [p.get_filename() for p in parts] == [None, "data.bin", "notes.txt"] and
-          parts[0].get_payload().startswith("See the files.") and parts[1].get_payload(decode=True) == data and
+          attached["Subject"] == "See the files: the data, the notes and the picture" and
+          parts[0].get_payload().startswith("See the files: the data, the notes and the pictures from our trip.\r\nBye") and parts[1].get_payload(decode=True) == data and
           parts[2].get_payload(decode=True) == b"some notes" and max(len(l) for l in lines) <= 120 and
           all(len(l) <= 72 for l in parts[1].get_payload().split()), arrived[3]["content"][:800])
 
@@ -372,6 +389,7 @@ def main():
             deliver = SmtpServer(folder, deliver=plain.maildir("bob"))
             servers.append(deliver)
             scripted_smtp()
+            scripted_pop()
             scripted_imap()
             read_cases(plain, tls, trusted)
             smtp_cases(smtp, smtp_tls, trusted)
