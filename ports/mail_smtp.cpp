@@ -94,24 +94,6 @@ bool authenticate(LineClient* c, const std::string& user, const std::string& pas
     return command_code(c, "AUTH LOGIN", 334) && command_code(c, base64(user), 334) && command_code(c, base64(pass), 235);
 }
 
-}  // namespace
-
-// The greeting must be 220. When the server offers STARTTLS the connection is upgraded and
-// EHLO is sent again (the first answer may have been changed by a third party); then AUTH
-// when there is a user.
-bool smtp_session(LineClient* c, const std::string& host, const std::string& user, const std::string& pass) {
-    SmtpReply reply;
-    if (!smtp_read_reply(c, &reply) || reply.code != 220) return false;
-    std::string name = client_name();
-    if (!hello(c, name, &reply)) return false;
-    if (offers_starttls(reply) &&
-        !(command_code(c, "STARTTLS", 220) && line_client_start_tls(c, host) && hello(c, name, &reply)))
-        return false;
-    return user.empty() || authenticate(c, user, pass);
-}
-
-namespace {
-
 // The message as DATA sends it: lines split at LF, a CR before the LF dropped, a "." doubled
 // at the start of a line, each line ended by CR LF; a final LF makes no empty line, and an
 // empty message is one CR LF. Then the lone ".".
@@ -139,6 +121,22 @@ bool transfer(LineClient* c, const std::string& sender, const std::vector<std::s
     return command_code(c, "DATA", 354) && line_client_send_bytes(c, data_lines(message)) && smtp_read_reply(c, &reply) &&
            reply.code == 250;
 }
+
+}  // namespace
+
+// After STARTTLS, EHLO is sent again: the first answer may have been changed by a third party.
+bool smtp_session(LineClient* c, const std::string& host, const std::string& user, const std::string& pass) {
+    SmtpReply reply;
+    if (!smtp_read_reply(c, &reply) || reply.code != 220) return false;
+    std::string name = client_name();
+    if (!hello(c, name, &reply)) return false;
+    if (offers_starttls(reply) &&
+        !(command_code(c, "STARTTLS", 220) && line_client_start_tls(c, host) && hello(c, name, &reply)))
+        return false;
+    return user.empty() || authenticate(c, user, pass);
+}
+
+namespace {
 
 // ---- the port object ---------------------------------------------------------------------------
 
