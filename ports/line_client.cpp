@@ -1,8 +1,6 @@
 // Line protocol connections on the socket interface, in the clear or through a TLS session.
 #include "ports/line_client.h"
 
-#include <cstring>
-
 #include "ports/tls.h"
 
 bool line_client_connect(LineClient* c, const std::string& host, int64_t port) {
@@ -28,59 +26,26 @@ bool line_client_send(LineClient* c, const std::string& text) {
     return line_client_send_bytes(c, text + "\r\n");
 }
 
-// Receives more into the emptied buffer through the TLS session. (The socket reader's own
-// routines receive from the socket, so they serve only connections in the clear; the two
-// readers below follow theirs.)
-// Gives the count received, or SOCKET_END, SOCKET_FAILED or SOCKET_TIMEOUT.
-static int64_t refill(LineClient* c) {
-    SocketReader* r = &c->reader;
-    r->start = r->end = 0;
-    int64_t got = tls_receive(c->tls, r->buffer, sizeof r->buffer);
-    if (got > 0) r->end = static_cast<uint32_t>(got);
-    return got;
-}
-
 bool line_client_read_line(LineClient* c, std::string* line) {
     line->clear();
     if (c->socket == SOCKET_NONE) return false;
-    if (!c->tls) {
-        SocketReadResult got = socket_read_line(&c->reader, line, LINE_CLIENT_MOST_LINE);
-        return got == SOCKET_READ_OK || (got == SOCKET_READ_END && !line->empty());
-    }
-    SocketReader* r = &c->reader;
-    for (;;) {
-        const uint8_t* from = r->buffer + r->start;
-        const void* feed = memchr(from, '\n', r->end - r->start);
-        size_t take = feed ? static_cast<size_t>(static_cast<const uint8_t*>(feed) - from) : r->end - r->start;
-        line->append(reinterpret_cast<const char*>(from), take);
-        r->start += static_cast<uint32_t>(take) + (feed ? 1 : 0);
-        if (line->size() > LINE_CLIENT_MOST_LINE) return false;
-        if (feed) {
-            if (!line->empty() && line->back() == '\r') line->pop_back();
-            return true;
-        }
-        int64_t got = refill(c);
-        if (got <= 0) return got == SOCKET_END && !line->empty();
-    }
+    SocketReadResult got = socket_read_line(&c->reader, line, LINE_CLIENT_MOST_LINE);
+    return got == SOCKET_READ_OK || (got == SOCKET_READ_END && !line->empty());
 }
 
 bool line_client_read_bytes(LineClient* c, std::string* out, size_t n) {
-    if (c->socket == SOCKET_NONE) return false;
-    if (!c->tls) return socket_read_bytes(&c->reader, out, n) == SOCKET_READ_OK;
-    SocketReader* r = &c->reader;
-    while (n > 0) {
-        if (r->start == r->end && refill(c) <= 0) return false;
-        size_t take = r->end - r->start < n ? r->end - r->start : n;
-        out->append(reinterpret_cast<const char*>(r->buffer + r->start), take);
-        r->start += static_cast<uint32_t>(take);
-        n -= take;
-    }
-    return true;
+    return c->socket != SOCKET_NONE && socket_read_bytes(&c->reader, out, n) == SOCKET_READ_OK;
+}
+
+// The reader's source once the connection is upgraded.
+static int64_t receive_through_tls(void* session, void* bytes, size_t n) {
+    return tls_receive(static_cast<TlsSession*>(session), bytes, n);
 }
 
 bool line_client_start_tls(LineClient* c, const std::string& host) {
     if (c->socket == SOCKET_NONE || c->tls || c->reader.start != c->reader.end) return false;
-    c->tls = tls_start(c->socket, host, LINE_CLIENT_TIMEOUT_MS);
+    c->tls = tls_start(c->socket, host);
+    if (c->tls) socket_reader_receive_through(&c->reader, receive_through_tls, c->tls);
     return c->tls != nullptr;
 }
 

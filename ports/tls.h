@@ -9,11 +9,12 @@
 
 struct TlsSession;
 
-// Runs the handshake on socket s (each receive waiting at most timeout_ms) and verifies the
+// Runs the handshake on socket s (each receive waiting at most the socket's receive time
+// limit) and verifies the
 // server: its certificate chain against the trusted roots (tls_trust_bundle, else the system's
 // default paths) and its certificate against host, a name or a numeric address. Null when the
 // handshake or a check fails; the socket stays open either way and is the caller's to close.
-TlsSession* tls_start(int s, const std::string& host, int timeout_ms);
+TlsSession* tls_start(int s, const std::string& host);
 // Receives at most n decrypted bytes: a count, or SOCKET_END, SOCKET_FAILED or SOCKET_TIMEOUT
 // as socket_receive gives them.
 int64_t tls_receive(TlsSession* t, void* bytes, size_t n);

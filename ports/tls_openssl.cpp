@@ -16,7 +16,6 @@ struct TlsSession {
     SSL_CTX* context = nullptr;
     SSL* ssl = nullptr;
     int socket = SOCKET_NONE;
-    int timeout_ms = 0;
     int64_t last_receive = 0;  // what the socket gave the last time the library read
 };
 
@@ -40,7 +39,7 @@ static int bio_write(BIO* b, const char* bytes, int n) {
 static int bio_read(BIO* b, char* bytes, int n) {
     BIO_clear_retry_flags(b);
     TlsSession* t = session_of(b);
-    t->last_receive = socket_receive(t->socket, bytes, static_cast<size_t>(n), t->timeout_ms);
+    t->last_receive = socket_receive(t->socket, bytes, static_cast<size_t>(n));
     if (t->last_receive > 0) return static_cast<int>(t->last_receive);
     return t->last_receive == SOCKET_END ? 0 : -1;
 }
@@ -93,8 +92,8 @@ static bool expect_host(SSL* ssl, const std::string& host) {
     return SSL_set_tlsext_host_name(ssl, host.c_str()) == 1 && X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0) == 1;
 }
 
-TlsSession* tls_start(int s, const std::string& host, int timeout_ms) {
-    TlsSession* t = new TlsSession{.socket = s, .timeout_ms = timeout_ms};
+TlsSession* tls_start(int s, const std::string& host) {
+    TlsSession* t = new TlsSession{.socket = s};
     t->context = client_context();
     t->ssl = t->context ? SSL_new(t->context) : nullptr;
     BIO* bio = t->ssl ? BIO_new(socket_bio_method()) : nullptr;

@@ -20,31 +20,19 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from servers import Dovecot, SmtpServer, make_certificates  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tally import Tally  # noqa: E402
+from servers import Dovecot, SmtpServer, make_certificates, hermetic_env as clean_env  # noqa: E402
 
 EXE = None
 FOLDER = None
-failures = []
-passed = 0
+TALLY = Tally()
+check = TALLY.check
 
 INBOX = [b"Subject: one\n\nfirst\n.dot at the start\nlast line\n",
          b"Subject: two\n\nsecond\n",
          b"Subject: three\n\n..two dots\n.\nend\n"]
 ARCHIVE = [b"Subject: old\n\narchived\n"]
-
-
-def check(name, ok, detail=""):
-    global passed
-    if ok:
-        passed += 1
-    else:
-        failures.append("%s: %s" % (name, detail))
-
-
-def clean_env(**extra):
-    env = {k: v for k, v in os.environ.items() if k not in ("SSL_CERT_FILE", "CURL_CA_BUNDLE")}
-    env.update(extra)
-    return env
 
 
 def run(code, env=None):
@@ -398,10 +386,7 @@ def main():
         finally:
             for s in servers:
                 s.stop()
-    for f in failures:
-        print("FAIL " + f)
-    print("%d passed, %d failed" % (passed, len(failures)))
-    return 1 if failures else 0
+    return TALLY.report()
 
 
 if __name__ == "__main__":

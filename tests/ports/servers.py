@@ -10,6 +10,15 @@ import subprocess
 import time
 
 
+def hermetic_env(**extra):
+    """The environment for a client under test: no proxy settings (every request stays on this
+    machine) and no trust bundle unless the test names one."""
+    env = {k: v for k, v in os.environ.items()
+           if "proxy" not in k.lower() and k not in ("SSL_CERT_FILE", "CURL_CA_BUNDLE")}
+    env.update(extra)
+    return env
+
+
 def free_port(host="127.0.0.1"):
     """A port nothing listens on now (the kernel's choice)."""
     with socket.socket() as s:
