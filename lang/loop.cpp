@@ -15,6 +15,7 @@
 #include "lang/eval_walk.h"
 #include "natives/arith.h"
 #include "natives/compare.h"
+#include "natives/math.h"
 
 // True when the loop must stop after its body: a pending break is taken (cleared); a pending
 // return or exit is left to travel on.
@@ -233,6 +234,78 @@ void n_forskip(Value* result, Value* args, int count) {
 
 // ---- remove-each --------------------------------------------------------------------------
 
+// A value the body can hold without reaching any series, object or function: the elements and
+// words a body that cannot see the data block is made of.
+static bool inert(const Value& v) {
+    switch (v.type) {
+        case TYPE_NONE: case TYPE_LOGIC: case TYPE_INTEGER: case TYPE_DECIMAL: case TYPE_CHAR:
+        case TYPE_TUPLE: case TYPE_PAIR: case TYPE_WORD: case TYPE_LIT_WORD: case TYPE_DATATYPE:
+        case TYPE_TIME: case TYPE_DATE: case TYPE_MONEY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Natives that, given inert arguments, read nothing but them and set nothing.
+static bool inert_native(const Value& v) {
+    if (v.type != TYPE_NATIVE || !v.func->routine) return false;
+    NativeRoutine r = v.func->routine;
+    return v.func->integer_op != INTEGER_OP_NONE || r == n_divide || r == n_even_q || r == n_odd_q ||
+           r == n_zero_q || r == n_positive_q || r == n_negative_q || r == n_not;
+}
+
+// True when walking cells from `from` can neither see nor change s, given that every element
+// the loop sets its word to is inert: literals are inert, parens hold only such cells, and
+// words and get-words name inert values or inert natives. Nothing in such a body sets a word,
+// so what its words name stays as checked for the whole loop.
+static bool body_blind_to(const Series* body, uint32_t from, const Series* s, int depth) {
+    if (body == s || depth > 8) return false;
+    for (uint32_t i = from; i < body->length; i++) {
+        const Value& cell = body->cells[i];
+        if (cell.type == TYPE_WORD || cell.type == TYPE_GET_WORD) {
+            const Value* slot = word_slot(cell);
+            if (!slot || !(inert(*slot) || inert_native(*slot))) return false;
+        } else if (cell.type == TYPE_PAREN) {
+            if (!body_blind_to(cell.series, cell.index, s, depth + 1)) return false;
+        } else if (!inert(cell)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The cells a blind pass has dropped, [kept, next), closed up when the pass ends however it
+// ends (an error in the body included), so that the block is then what removing each element
+// at once would have left.
+struct RemovalGap {
+    Series* s;
+    uint32_t kept;  // cells before this one stay
+    uint32_t next;  // the next element to look at
+    ~RemovalGap() { series_remove(s, kept, next - kept); }
+};
+
+// Removing each element as its body answers true moves the whole tail every time. While the
+// body cannot see the block (body_blind_to), the kept elements are moved down as the loop goes
+// instead and the gap closed once, which no one can tell apart. A pass whose element is not
+// inert closes the gap and hands the rest back to the removal one element at a time. Returns
+// where that removal goes on.
+static uint32_t remove_each_blind(const Value& word, Series* s, uint32_t at, const Value& body) {
+    if (g.reference_walk || body.type != TYPE_BLOCK || at >= s->length || !inert(s->cells[at])) return at;
+    set_loop_var(word, s->cells[at]);
+    if (!body_blind_to(body.series, body.index, s, 0)) return at;
+    RemovalGap gap{s, at, at};
+    while (gap.next < s->length) {
+        Value element = s->cells[gap.next];
+        if (!inert(element)) break;
+        set_loop_var(word, element);
+        bool remove = is_true(loop_do_body(body));
+        if (!remove) s->cells[gap.kept++] = element;
+        gap.next++;
+    }
+    return gap.kept;
+}
+
 // Not a counted loop: it ignores the loop limit and leaves a pending break alone.
 void n_remove_each(Value* result, Value* args, int count) {
     loop_enter();
@@ -240,7 +313,7 @@ void n_remove_each(Value* result, Value* args, int count) {
     *result = data;
     if (data.type != TYPE_BLOCK) return;
     Series* s = data.series;
-    uint32_t at = data.index;
+    uint32_t at = remove_each_blind(word, s, data.index, body);
     while (at < s->length) {
         Value element = s->cells[at];
         set_loop_var(word, element);
