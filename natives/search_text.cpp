@@ -36,8 +36,59 @@ static uint32_t next_start(const uint8_t* text, uint32_t from, uint32_t limit, u
     return limit;
 }
 
+// Whether the text at `at` holds the (folded) pattern p of n bytes.
+static bool matches_at(const uint8_t* text, uint32_t at, const char* p, uint32_t n, bool fold) {
+    if (!fold) return memcmp(text + at, p, n) == 0;
+    for (uint32_t m = 0; m < n; m++) {
+        if (ascii_lower(text[at + m]) != static_cast<uint8_t>(p[m])) return false;
+    }
+    return true;
+}
+
+// The first match of a pattern of two or more bytes, found by looking sixteen offsets at a
+// time for a first and a last byte that fit and comparing the rest only there: a frequent
+// first byte alone sends a search through the pattern at most offsets. Returns the offset, -1
+// when there is none, or sets *resume to the offset a search that looks at each byte a bounded
+// number of times should go on from when comparing starts to cost more than the text it
+// skips (an adversarial text), all starts before it having failed.
+static int64_t search_first_last(const uint8_t* text, uint32_t limit, const char* p, uint32_t n, bool fold,
+                                 uint32_t* resume) {
+    const uint8_t f0 = static_cast<uint8_t>(p[0]), l0 = static_cast<uint8_t>(p[n - 1]);
+    const uint8_t f1 = fold ? ascii_upper(f0) : f0, l1 = fold ? ascii_upper(l0) : l0;
+    const uint32_t last_start = limit - n;
+    uint64_t compared = 0;
+    uint32_t at = 0;
+#ifdef __SSE2__
+    const __m128i wide_f0 = _mm_set1_epi8(static_cast<char>(f0)), wide_f1 = _mm_set1_epi8(static_cast<char>(f1));
+    const __m128i wide_l0 = _mm_set1_epi8(static_cast<char>(l0)), wide_l1 = _mm_set1_epi8(static_cast<char>(l1));
+    for (; at <= last_start && last_start - at >= 15; at += 16) {
+        __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + n - 1));
+        __m128i first_fits = _mm_or_si128(_mm_cmpeq_epi8(firsts, wide_f0), _mm_cmpeq_epi8(firsts, wide_f1));
+        __m128i last_fits = _mm_or_si128(_mm_cmpeq_epi8(lasts, wide_l0), _mm_cmpeq_epi8(lasts, wide_l1));
+        unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first_fits, last_fits)));
+        while (hits) {
+            uint32_t start = at + static_cast<uint32_t>(__builtin_ctz(hits));
+            if (matches_at(text, start, p, n, fold)) return start;
+            compared += n;
+            if (compared > 4 * static_cast<uint64_t>(start) + 4096) {
+                *resume = start + 1;
+                return -1;
+            }
+            hits &= hits - 1;
+        }
+    }
+#endif
+    for (; at <= last_start; at++) {
+        if ((text[at] == f0 || text[at] == f1) && matches_at(text, at, p, n, fold)) return at;
+    }
+    return -1;
+}
+
 // Knuth-Morris-Pratt over folded (or exact) bytes: each text byte is looked at a bounded
-// number of times, so a search costs O(limit + n) even on adversarial input.
+// number of times, so a search costs O(limit + n) even on adversarial input. A search for the
+// first match looks for a fitting first and last byte first (search_first_last) and turns to
+// it only when that stops paying.
 int64_t search_bytes(const uint8_t* text, uint32_t limit, const uint8_t* pattern, uint32_t n, bool fold,
                      bool last) {
     if (n == 0) return 0;
@@ -63,12 +114,18 @@ int64_t search_bytes(const uint8_t* text, uint32_t limit, const uint8_t* pattern
         if (p[i] == p[k]) k++;
         border[i + 1] = k;
     }
+    uint32_t from = 0;
+    if (!last && n >= 2) {
+        from = limit;
+        int64_t at = search_first_last(text, limit, p, n, fold, &from);
+        if (from == limit) return at;
+    }
     // With nothing matched so far, the search moves straight to the next byte that can begin
     // a match, as the loop would reach it one byte at a time.
     const uint8_t first = static_cast<uint8_t>(p[0]);
     const uint8_t first_other = fold ? ascii_upper(first) : first;
     int64_t found = -1;
-    for (uint32_t i = 0, k = 0; i < limit; i++) {
+    for (uint32_t i = from, k = 0; i < limit; i++) {
         if (k == 0) {
             i = next_start(text, i, limit, first, first_other);
             if (i == limit) break;

@@ -146,6 +146,27 @@ TEST(SearchBytes, LongPatternsAgreeWithPlainSearch) {
     }
 }
 
+// A text where every offset has the pattern's first and last byte and nearly all of it: the
+// search stops comparing at each offset and goes on one byte at a time, from wherever that
+// happens relative to the match (before, at, after it) and with either case.
+TEST(SearchBytes, AdversarialTextsAgreeWithPlainSearch) {
+    std::string pattern = std::string(20, 'a') + "b" + std::string(20, 'a');
+    for (size_t before : {0, 5, 150, 3000, 20000}) {
+        for (const char* filler : {"a", "A"}) {
+            std::string text;
+            for (size_t i = 0; i < before; i++) text += filler;
+            text += "aaaaAAAAaaaaAAAAaaaaBaaaaAAAAaaaaAAAAaaaa" + std::string(30, 'a');
+            for (int flags = 0; flags < 4; flags++) {
+                bool fold = flags & 1, last = flags & 2;
+                int64_t want = plain_search(text, pattern, fold, last);
+                int64_t got = search_bytes(bytes(text), static_cast<uint32_t>(text.size()), bytes(pattern),
+                                           static_cast<uint32_t>(pattern.size()), fold, last);
+                ASSERT_EQ(got, want) << "before " << before << " filler " << filler << " flags " << flags;
+            }
+        }
+    }
+}
+
 TEST(SearchWildcards, AgreesWithTryingEveryOffset) {
     std::vector<std::string> texts = all_strings("aAb", 5);
     std::vector<std::string> patterns = all_strings("ab*?", 4);
