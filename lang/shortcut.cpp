@@ -50,6 +50,10 @@ bool plain_series(TypeId t) {
 // Most bytes the inline append copies; more take a call of memcpy (see series_copy_bytes).
 constexpr uint32_t APPEND_INLINE_BYTES = 16;
 
+// A number, char or other short value formed onto the tail of a text series, as insert forms
+// it there. Out of line, as append_bytes_slowly.
+[[gnu::noinline]] bool append_formed(Series* s, const Value& value) { return series_form_short_at_tail(s, value); }
+
 // append series value /only as the body does it: head insert[/only] tail series :value. Kept
 // apart from the direct appends, whose calls then need no room for insert's cells.
 [[gnu::noinline]] bool append_through_insert(ShortcutGuard* guard, Value* result, Value* args) {
@@ -77,6 +81,10 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
         const uint8_t* bytes = value.series->bytes + value.series->length - n;
         if (n > APPEND_INLINE_BYTES || n > s->capacity - s->length) return append_bytes_slowly(s, bytes, n);
         series_append_bytes(s, bytes, n);
+        return true;
+    }
+    if (is_any_string(target.type) && append_formed(s, value)) {
+        *result = make_series(target.type, s, 0);
         return true;
     }
     bool one_value = value.type != TYPE_BLOCK || is_true(args[APPEND_ONLY]);

@@ -46,6 +46,11 @@ std::string series_text_of(const Value& v);
 // byte, the text of a string, file, url, email or tag from its position, else its formed text.
 std::string series_bytes_of(const Value& v);
 
+// Forms a short value held in its cell alone (none, logic, a number, char, tuple, pair, time,
+// date or money) onto the tail of text series s, as insert forms it there, while s is far
+// below its limits; false, with nothing written, for any other value.
+bool series_form_short_at_tail(Series* s, const Value& v);
+
 // Storage a series may be asked to reach by one operation (4 GiB); beyond it the request is
 // refused with out-of-range instead of exhausting memory.
 constexpr uint64_t SERIES_MAX_BYTES = uint64_t{1} << 32;

@@ -105,17 +105,31 @@ static bool forms_apart_from(const Value& block, const Series* s) {
     return true;
 }
 
+bool series_form_short_at_tail(Series* s, const Value& v) {
+    switch (v.type) {
+        case TYPE_NONE: case TYPE_LOGIC: case TYPE_INTEGER: case TYPE_DECIMAL: case TYPE_CHAR: case TYPE_TUPLE:
+        case TYPE_PAIR: case TYPE_TIME: case TYPE_DATE: case TYPE_MONEY:
+            break;
+        default: return false;
+    }
+    if (s->length > UINT32_MAX / 2) return false;
+    mold_into(s, v, false);
+    return true;
+}
+
 // Inserts the formed text of value `times` over at `at` in a text series; returns its length.
 // A string forms as its characters from its position, so no text needs making for one, and
-// the values of a block appended once at the tail are formed straight onto it.
+// a short value or the values of a block appended once at the tail are formed straight onto
+// it.
 static uint32_t insert_formed(Series* s, uint32_t at, const Value& value, int64_t times, const char* native) {
+    uint32_t before = s->length;
+    if (times == 1 && at == before && series_form_short_at_tail(s, value)) return s->length - before;
     if (value.type == TYPE_STRING) {
         uint32_t n = series_remaining(value);
         insert_repeated(s, at, value.series->bytes + clamped_position(value), n, times, native);
         return n;
     }
-    if (value.type == TYPE_BLOCK && times == 1 && at == s->length && forms_apart_from(value, s)) {
-        uint32_t before = s->length;
+    if (value.type == TYPE_BLOCK && times == 1 && at == before && forms_apart_from(value, s)) {
         const Series* b = value.series;
         for (uint32_t i = value.index; i < b->length; i++) mold_into(s, b->cells[i], false);
         return s->length - before;
