@@ -13,21 +13,11 @@
 bool compare_equal(const Value& a, const Value& b, bool strict);
 int64_t compare_date_instant(const Value& date);
 
-static bool folded_text_equal(const Value& a, const Value& b) {
-    uint32_t n = series_remaining(a);
-    if (n != series_remaining(b)) return false;
-    const uint8_t* p = a.series->bytes + a.index;
-    const uint8_t* q = b.series->bytes + b.index;
-    for (uint32_t i = 0; i < n; i++)
-        if (ascii_lower(p[i]) != ascii_lower(q[i])) return false;
-    return true;
-}
-
 bool element_match(const Value& e, const Value& v, bool case_sensitive) {
     if (v.type == TYPE_DATATYPE) return e.type == v.datatype;
     if (!case_sensitive && e.type == v.type) {
         if (v.type == TYPE_CHAR) return ascii_lower(e.ch) == ascii_lower(v.ch);
-        if (v.type == TYPE_STRING) return folded_text_equal(e, v);
+        if (v.type == TYPE_STRING) return element_text_equal_folded(e, v);
     }
     return compare_equal(e, v, false);
 }

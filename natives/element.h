@@ -4,7 +4,21 @@
 
 #include <cstdint>
 
+#include "core/ascii.h"
+#include "core/series.h"
 #include "core/value.h"
+
+// Whether two text values are equal from their positions after folding to lower case. Inline:
+// a search for a string among many calls it for every string of the same length.
+inline bool element_text_equal_folded(const Value& a, const Value& b) {
+    uint32_t n = series_remaining(a);
+    if (n != series_remaining(b)) return false;
+    const uint8_t* p = a.series->bytes + a.index;
+    const uint8_t* q = b.series->bytes + b.index;
+    for (uint32_t i = 0; i < n; i++)
+        if (ascii_lower(p[i]) != ascii_lower(q[i])) return false;
+    return true;
+}
 
 // Whether element e matches pattern v. A datatype pattern matches every element of that type.
 // Without case_sensitive two chars, or two strings (compared from their positions), match when

@@ -42,6 +42,33 @@ static bool run_matches_at(const Series* s, uint32_t at, const Value* run, uint3
     return true;
 }
 
+// Whether an element of type t can match a value of type v other than a datatype: only
+// elements of its own type can, and integers and decimals match each other.
+static bool may_match_type(TypeId t, TypeId v) {
+    return t == v || ((t == TYPE_INTEGER || t == TYPE_DECIMAL) && (v == TYPE_INTEGER || v == TYPE_DECIMAL));
+}
+
+// The forward search for one value (no datatype) among limit cells from pos: most cells of a
+// block of records are of other types than the value and are passed over at once, and strings
+// are compared without a call (as element_match compares them). Returns the offset from pos,
+// or -1.
+static int64_t find_one_value(const Series* s, uint32_t pos, uint32_t limit, const Value& v, const FindRequest& req) {
+    const bool fold_text = v.type == TYPE_STRING && !req.case_sensitive;
+    int64_t found = -1;
+    for (uint32_t i = 0; i < limit; i++) {
+        const Value& e = s->cells[pos + i];
+        bool matches = !may_match_type(e.type, v.type)   ? false
+                       : fold_text                         ? element_text_equal_folded(e, v)
+                                                           : element_match(e, v, req.case_sensitive);
+        if (matches) {
+            found = i;
+            if (!req.last) break;
+        }
+        if (req.match) break;
+    }
+    return found;
+}
+
 static Value find_in_block(const FindRequest& req, uint32_t limit) {
     const Value* run;
     uint32_t m = block_pattern(req, &run);
@@ -59,6 +86,10 @@ static Value find_in_block(const FindRequest& req, uint32_t limit) {
     }
     if (m == 0) return found_at(req, pos, 0);
     int64_t found = -1;
+    if (m == 1 && run->type != TYPE_DATATYPE) {
+        found = find_one_value(s, pos, limit, *run, req);
+        return found < 0 ? make_none() : found_at(req, pos + found, m);
+    }
     for (uint32_t i = 0; i + m <= limit; i++) {
         if (run_matches_at(s, pos + i, run, m, req.case_sensitive)) {
             found = i;
