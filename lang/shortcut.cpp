@@ -162,13 +162,16 @@ enum { JOIN_SERIES_Q, JOIN_COPY, JOIN_FORM, JOIN_REPEND };
 constexpr int JOIN_VALUE = native_cell(JOIN.spec, "value");
 constexpr int JOIN_REST = native_cell(JOIN.spec, "rest");
 
-// copy value, as the native copy (join's callee) does it, for text that a string is appended
-// to next: made with room for the string, so that the append needs no second block.
+// copy value, as the native copy (join's callee) does it, for text that a string or a short
+// value is appended to next: made with room for it, so that the append needs no second block.
 Value copy_with_room_for(Function* copy, const Value& value, const Value& appended) {
-    if (!is_any_string(value.type) || appended.type != TYPE_STRING) return shortcut_call(copy, {value});
+    uint32_t room = appended.type == TYPE_STRING        ? series_remaining(appended)
+                    : series_forms_short(appended.type) ? SERIES_SHORT_FORM_BYTES
+                                                        : 0;
+    if (!is_any_string(value.type) || room == 0) return shortcut_call(copy, {value});
     Series* s = value.series;
     uint32_t from = std::min(value.index, s->length);
-    return make_series(value.type, series_copy_part(s, from, s->length - from, series_remaining(appended)));
+    return make_series(value.type, series_copy_part(s, from, s->length - from, room));
 }
 
 // join value rest: a copy of value when it is a series, else its form, then repend of rest.

@@ -46,8 +46,11 @@ std::string series_text_of(const Value& v);
 // byte, the text of a string, file, url, email or tag from its position, else its formed text.
 std::string series_bytes_of(const Value& v);
 
-// Forms a short value held in its cell alone (none, logic, a number, char, tuple, pair, time,
-// date or money) onto the tail of text series s, as insert forms it there, while s is far
+// Whether values of type t form as a short text from their cell alone: none, logic, a
+// number, char, tuple, pair, time, date or money (at most some thirty bytes).
+bool series_forms_short(TypeId t);
+constexpr uint32_t SERIES_SHORT_FORM_BYTES = 32;
+// Forms such a value onto the tail of text series s, as insert forms it there, while s is far
 // below its limits; false, with nothing written, for any other value.
 bool series_form_short_at_tail(Series* s, const Value& v);
 

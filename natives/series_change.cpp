@@ -105,14 +105,17 @@ static bool forms_apart_from(const Value& block, const Series* s) {
     return true;
 }
 
-bool series_form_short_at_tail(Series* s, const Value& v) {
-    switch (v.type) {
+bool series_forms_short(TypeId t) {
+    switch (t) {
         case TYPE_NONE: case TYPE_LOGIC: case TYPE_INTEGER: case TYPE_DECIMAL: case TYPE_CHAR: case TYPE_TUPLE:
         case TYPE_PAIR: case TYPE_TIME: case TYPE_DATE: case TYPE_MONEY:
-            break;
+            return true;
         default: return false;
     }
-    if (s->length > UINT32_MAX / 2) return false;
+}
+
+bool series_form_short_at_tail(Series* s, const Value& v) {
+    if (!series_forms_short(v.type) || s->length > UINT32_MAX / 2) return false;
     mold_into(s, v, false);
     return true;
 }
