@@ -162,12 +162,26 @@ enum { JOIN_SERIES_Q, JOIN_COPY, JOIN_FORM, JOIN_REPEND };
 constexpr int JOIN_VALUE = native_cell(JOIN.spec, "value");
 constexpr int JOIN_REST = native_cell(JOIN.spec, "rest");
 
-// copy value, as the native copy (join's callee) does it, for text that a string or a short
-// value is appended to next: made with room for it, so that the append needs no second block.
+// The room text needs for a value formed onto it: a string's bytes, some thirty for a short
+// value, for a block the sum of these over its first values; nothing for others, which the
+// append grows the text for.
+uint32_t room_for(const Value& appended, bool in_block = false) {
+    if (appended.type == TYPE_STRING) return series_remaining(appended);
+    if (series_forms_short(appended.type)) return SERIES_SHORT_FORM_BYTES;
+    if (appended.type != TYPE_BLOCK || in_block) return 0;
+    uint32_t room = 0;
+    const Series* b = appended.series;
+    for (uint32_t i = appended.index; i < b->length && i < appended.index + 16; i++) {
+        room = std::min(room + room_for(b->cells[i], true), uint32_t{1} << 20);
+    }
+    return room;
+}
+
+// copy value, as the native copy (join's and rejoin's callee) does it, for text that a value
+// is appended to next: made with room for it (room_for), so that the append needs no second
+// block.
 Value copy_with_room_for(Function* copy, const Value& value, const Value& appended) {
-    uint32_t room = appended.type == TYPE_STRING        ? series_remaining(appended)
-                    : series_forms_short(appended.type) ? SERIES_SHORT_FORM_BYTES
-                                                        : 0;
+    uint32_t room = room_for(appended);
     if (!is_any_string(value.type) || room == 0) return shortcut_call(copy, {value});
     Series* s = value.series;
     uint32_t from = std::min(value.index, s->length);
@@ -218,8 +232,10 @@ bool rejoin_shortcut(const Function* f, Value* result, Value* args, int count) {
     } else {
         Value first = shortcut_call(callees[REJOIN_FIRST], {block});
         bool series = is_true(shortcut_call(callees[REJOIN_SERIES_Q], {first}));
-        Value base = shortcut_call(callees[series ? REJOIN_COPY : REJOIN_FORM], {first});
+        // next before copy and form: natives, which no one can tell apart in either order.
         Value rest = shortcut_call(callees[REJOIN_NEXT], {block});
+        Value base = series ? copy_with_room_for(callees[REJOIN_COPY], first, rest)
+                            : shortcut_call(callees[REJOIN_FORM], {first});
         *result = shortcut_call(callees[REJOIN_APPEND], {base, rest});
     }
     shortcut_take_return(result);
@@ -233,7 +249,7 @@ void attach_rejoin() {
                                       {"empty?", 1},
                                       {"first", 1},
                                       {"series?", 1},
-                                      {"copy", 1},
+                                      {"copy", 1, n_copy},
                                       {"form", 1},
                                       {"next", 1},
                                       {"append", 2, nullptr, append_shortcut}})) {
