@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/context.h"
+#include "core/intern.h"
 #include "lang/native_specs.h"
 #include "natives/element.h"
 #include "natives/series.h"
@@ -50,7 +51,8 @@ static bool may_match_type(TypeId t, TypeId v) {
 
 // The forward search for one value (no datatype) among limit cells from pos: most cells of a
 // block of records are of other types than the value and are passed over at once, and strings
-// are compared without a call (as element_match compares them). Returns the offset from pos,
+// and words are compared without a call (as element_match compares them: words by name,
+// whatever the case). Returns the offset from pos,
 // or -1.
 static int64_t find_one_value(const Series* s, uint32_t pos, uint32_t limit, const Value& v, const FindRequest& req) {
     const bool fold_text = v.type == TYPE_STRING && !req.case_sensitive;
@@ -59,6 +61,7 @@ static int64_t find_one_value(const Series* s, uint32_t pos, uint32_t limit, con
         const Value& e = s->cells[pos + i];
         bool matches = !may_match_type(e.type, v.type)   ? false
                        : fold_text                         ? element_text_equal_folded(e, v)
+                       : is_any_word(v.type)               ? same_name(e.word.sym, v.word.sym)
                                                            : element_match(e, v, req.case_sensitive);
         if (matches) {
             found = i;
