@@ -32,7 +32,7 @@ import threading
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-WORKLOADS = ["fib", "loop", "while", "string", "block", "csv", "sort", "remove_each", "find_text", "append_num", "join_num", "mold_load", "insert_head", "word_count", "rejoin", "ffi_call", "startup", "echo", "stream"]
+WORKLOADS = ["fib", "loop", "while", "string", "block", "csv", "sort", "remove_each", "find_text", "append_num", "join_num", "mold_load", "insert_head", "word_count", "rejoin", "select_pairs", "ffi_call", "startup", "echo", "stream"]
 PEERS = ["python3", "tclsh", "perl"]  # the ratio is taken against the fastest of these
 CPU_LIMIT_SECONDS = 300
 CSV_FILE = "csv-data.txt"

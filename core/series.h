@@ -23,22 +23,26 @@ struct Series {
     uint8_t plans_made;// blocks: plans made for it so far (saturating)
     uint32_t length;   // elements in use
     uint32_t capacity; // elements allocated
+    uint32_t searches; // blocks: searches by find and select since the cells changed (see
+                       //   natives/block_index.h)
     union {
         Value* cells;  // KIND_VALUES
         uint8_t* bytes;// KIND_BYTES and KIND_TEXT
     };
     // Blocks the evaluator walks often: the cells decoded ahead (lang/plan.h), or null. Every
     // change of a block's cells or length drops it through series_changed, so the evaluator
-    // never follows a decoding of cells that are no longer there.
+    // never follows a decoding of cells that are no longer there. A large block searched often
+    // holds its search index here instead (natives/block_index.h), dropped the same way.
     Plan* plan;
 };
 
 // To be called by everything that writes a block's cells (a cell, a word's binding, the order
 // of cells) or changes its length, before or after the write: it drops the evaluator's decoded
-// form of the cells. Growth that only moves storage needs no call.
+// form of the cells and the search index. Growth that only moves storage needs no call.
 inline void series_changed(Series* s) {
     s->plan = nullptr;
     s->walks = 0;
+    s->searches = 0;
 }
 
 // A new series with room for n elements (n below 1 becomes 1); text starts with its zero.

@@ -98,6 +98,10 @@ struct Plan {
     CellHint hints[1];  // cells start .. length - 1, and one for the end (length - start + 1 entries)
 };
 
+// The start of a "plan" that is a block's search index (natives/block_index.h): no walk starts
+// there, so the evaluator never follows it, and a block holding one is walked without a plan.
+constexpr uint32_t PLAN_START_NO_WALK = UINT32_MAX;
+
 // Stands in Series::walks once a block has been decoded often enough and never had one of the
 // forms, or has too many cells for any: its walks no longer ask for a plan until its cells change.
 enum { PLAN_NEVER = UINT8_MAX };

@@ -7,7 +7,10 @@
 
 #include "core/context.h"
 #include "core/intern.h"
+#include "core/assert.h"
+#include "core/state.h"
 #include "lang/native_specs.h"
+#include "natives/block_index.h"
 #include "natives/element.h"
 #include "natives/series.h"
 
@@ -90,7 +93,12 @@ static Value find_in_block(const FindRequest& req, uint32_t limit) {
     if (m == 0) return found_at(req, pos, 0);
     int64_t found = -1;
     if (m == 1 && run->type != TYPE_DATATYPE) {
-        found = find_one_value(s, pos, limit, *run, req);
+        bool indexed = !req.last && !req.match && !g.reference_walk && block_index_serves(*run) &&
+                       block_index_find(req.series.series, pos, limit, *run, req.case_sensitive, &found);
+        // Checked builds compare what the index gave with the search, so that a change of a
+        // block that does not drop its index is caught where it is used.
+        ASSERT(!indexed || found == find_one_value(s, pos, limit, *run, req), "a block's search index is stale");
+        if (!indexed) found = find_one_value(s, pos, limit, *run, req);
         return found < 0 ? make_none() : found_at(req, pos + found, m);
     }
     for (uint32_t i = 0; i + m <= limit; i++) {

@@ -1,7 +1,7 @@
 // Every change of a block's cells, of its words' bindings or of its length drops the
 // evaluator's decoded form of the block (Series::plan); reading the block, or changing another
 // one, keeps it. Each case makes a block `b`, gives it a stand-in plan, runs one expression and
-// looks at the plan. No expression walks `b`, so the stand-in is never followed.
+// looks at the plan. No expression walks `b`, so the stand-in is never walked.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "lang/boot_image.h"
 #include "lang/eval.h"
 #include "lang/load.h"
+#include "lang/plan.h"
 
 namespace {
 
@@ -77,8 +78,9 @@ class SeriesChanged : public ::testing::Test {
     static bool plan_kept(const Case& c) {
         run(std::string("b: ") + c.block + " c: [9 8] o: make object! [x: 1]");
         Series* s = ctx_resolve(g.global, intern("b"))->series;
-        static char stand_in;
-        s->plan = reinterpret_cast<Plan*>(&stand_in);
+        // A plan record of no form: find reads what kind of record the slot holds.
+        static Plan stand_in{};
+        s->plan = &stand_in;
         run(c.expression);
         return s->plan != nullptr;
     }
