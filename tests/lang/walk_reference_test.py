@@ -62,7 +62,7 @@ class Gen:
         if k < 0.9:
             return "(%s)" % self.expr(1)
         return self.pick(["f %s" % self.atom(), "g %s %s" % (self.atom(), self.atom()), "length? r",
-                          "first [4 5]", ":x", "x/1", "index? r", "do small", "fib 5",
+                          "first [4 5]", ":x", "x/1", "index? r", "do small", "(fib 5)",
                           "length? copy/part \"abcd\" %s" % self.small_int(), "index? find/tail [1 2 3] 2"])
 
     def expr(self, depth=2):
