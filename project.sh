@@ -13,11 +13,12 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(build-essential cmake pkg-config python3 clang
           libgc-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libffi-dev libedit-dev libstb-dev libasound2-dev
-          googletest libgtest-dev python3-pil libgtk-3-dev fonts-liberation xvfb xdotool imagemagick)
+          googletest libgtest-dev python3-pil libgtk-3-dev fonts-liberation xvfb xdotool imagemagick
+          nginx-light vsftpd openssl)  # servers the url tests start on loopback, and their certificates
 
 # Peer interpreters and the compiler the benchmarks compare with, and valgrind for instruction
 # counts; the tests never need them.
-BENCH_PACKAGES=(python3 perl tcl lua5.4 g++ valgrind python3-pil libpng-dev)
+BENCH_PACKAGES=(python3 perl libffi-platypus-perl tcl lua5.4 lua-socket g++ valgrind python3-pil libpng-dev)
 
 install_missing() {  # install_missing [PACKAGE...]: those given, or PACKAGES
     local missing=() wanted=("${PACKAGES[@]}")

@@ -7,7 +7,10 @@ Usage: bench/run.py [ZAVIK-EXECUTABLE] [--base OTHER-ZAVIK] [--runs N] [--only N
 Each workload is bench/NAME.zv plus the same work as NAME.py, NAME.tcl, NAME.pl, NAME.lua and,
 where a floor makes sense, NAME.cpp (compiled here with g++ -O2). Every program prints one result
 line (ZAVIK prints its banner before it); the runs of one workload must all end with the same
-line. A run is the whole process, timed on the
+line. The network workloads (echo, stream) have a server too, NAME_server.SUFFIX in the same
+language: it is started first, prints the port it listens on (on 127.0.0.1 or every
+interface), serves one connection and ends; the client, told the port in BENCH_PORT, is the
+process timed. A run is the whole process, timed on the
 wall clock (or, with --cpu, by its user and system CPU time, steadier on a shared machine); the
 tables show the median and the fastest of the runs, and the spread table (max - min) / median. Runs of the
 languages are interleaved so a noisy stretch of the machine hits all of them alike, and each
@@ -24,11 +27,12 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-WORKLOADS = ["fib", "loop", "while", "string", "block", "csv", "sort", "startup"]
+WORKLOADS = ["fib", "loop", "while", "string", "block", "csv", "sort", "ffi_call", "startup", "echo", "stream"]
 PEERS = ["python3", "tclsh", "perl"]  # the ratio is taken against the fastest of these
 CPU_LIMIT_SECONDS = 300
 CSV_FILE = "csv-data.txt"
@@ -57,6 +61,11 @@ class Language:
             return [self.program] + self.empty_args
         path = os.path.join(HERE, workload + self.suffix)
         return [self.program, path] if os.path.exists(path) else None
+
+    def server_command(self, workload):
+        """The argv of the server a network workload's client talks to, or None."""
+        path = os.path.join(HERE, workload + "_server" + self.suffix)
+        return [self.program, path] if self.program and os.path.exists(path) else None
 
 
 def languages(zavik, base):
@@ -106,12 +115,48 @@ def limit_cpu():
     resource.setrlimit(resource.RLIMIT_CPU, (CPU_LIMIT_SECONDS, CPU_LIMIT_SECONDS))
 
 
-def run_once(timer, cmd, workdir, cpu):
+SERVER_SECONDS = 60
+
+
+def start_server(cmd, workdir):
+    """Starts a network workload's server; it and the port it printed (its first line of digits:
+    ZAVIK prints its banner before), or None for the port when it printed none."""
+    server = subprocess.Popen(cmd, cwd=workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, preexec_fn=limit_cpu)
+    timer = threading.Timer(SERVER_SECONDS, server.kill)
+    timer.start()
+    port = None
+    for line in server.stdout:
+        if line.strip().isdigit():
+            port = line.strip().decode()
+            break
+    timer.cancel()
+    return server, port
+
+
+def stop_server(server):
+    """Waits for a server to end after its one connection, killing it when it does not."""
+    try:
+        server.wait(timeout=SERVER_SECONDS)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
+    server.stdout.close()
+
+
+def run_once(timer, cmd, workdir, cpu, server_cmd=None):
     """(seconds, peak RSS in KiB, exit status, stdout, stderr) of one whole process; the seconds
-    are wall-clock time, or user and system CPU time when cpu is set."""
+    are wall-clock time, or user and system CPU time when cpu is set. With server_cmd, that
+    server is started first and the process is told its port."""
     report = os.path.join(workdir, "timer-report")
+    env = None
+    if server_cmd:
+        server, port = start_server(server_cmd, workdir)
+        env = dict(os.environ, BENCH_PORT=port or "0")
     done = subprocess.run([timer, report] + cmd, cwd=workdir, stdin=subprocess.DEVNULL, capture_output=True,
-                          preexec_fn=limit_cpu)
+                          preexec_fn=limit_cpu, env=env)
+    if server_cmd:
+        stop_server(server)
     if done.returncode != 0:
         sys.exit("timer failed: %s" % done.stderr.decode(errors="replace"))
     with open(report) as f:
@@ -154,10 +199,12 @@ def measure(workloads, langs, runs, workdir, built, cpu):
     results = {}
     for w in workloads:
         cmds = {}
+        servers = {}
         for lang in langs:
             cmd = lang.command(w, built) if lang.program else None
             if cmd:
                 cmds[lang.name] = cmd
+                servers[lang.name] = lang.server_command(w)
                 results[w, lang.name] = Result()
         names = list(cmds)
         for round_no in range(runs):
@@ -170,7 +217,7 @@ def measure(workloads, langs, runs, workdir, built, cpu):
                 r = results[w, name]
                 if r.failure:
                     continue
-                seconds, peak, code, out, err = run_once(built["timer"], cmd, workdir, cpu)
+                seconds, peak, code, out, err = run_once(built["timer"], cmd, workdir, cpu, servers[name])
                 if code != 0 or (name in ("zavik", "base") and not_built(err)):
                     r.failure = "not built" if not_built(err) else "failed (%d)" % code
                     r.outputs.add(out or (err.splitlines()[-1] if err else ""))

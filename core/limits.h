@@ -30,6 +30,8 @@ enum {
     LIMIT_PORT_KINDS = 16,      // port kinds, and kinds of port object without a record, registered
                                 //   at start-up (a fixed handful of units; more stops start-up)
     LIMIT_URL_SCHEMES = 32,     // url schemes registered at start-up (likewise)
+    LIMIT_STRUCT_DECLARATIONS = 65536, // fields one struct lays out, nested ones included: a
+                                //   nested declaration used many times would lay out for ever
 };
 
 // Bytes of machine stack the evaluator may use before it raises stack-overflow; the interpreter

@@ -53,17 +53,22 @@ Value make_block(uint32_t capacity) { return make_series(TYPE_BLOCK, series_new(
 
 Value make_word_text(TypeId t, const char* name) { return make_word(t, intern(name)); }
 
-Value make_image_uncleared(int width, int height) {
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
+Value make_image_over(int width, int height, uint8_t* pixels) {
     Image* img = mem_new<Image>();
     img->width = width;
     img->height = height;
-    img->pixels = static_cast<uint8_t*>(mem_alloc_bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
+    img->pixels = pixels;
     Value v{};
     v.type = TYPE_IMAGE;
     v.image = img;
     return v;
+}
+
+Value make_image_uncleared(int width, int height) {
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    return make_image_over(width, height, static_cast<uint8_t*>(mem_alloc_bytes(bytes)));
 }
 
 Value make_image(int width, int height) {

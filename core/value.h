@@ -204,6 +204,8 @@ inline Value make_money(int64_t units) { return make_cell(TYPE_MONEY, cell_word(
 Value make_image(int width, int height);
 // An image whose pixel bytes are not cleared: for a caller that writes every byte at once.
 Value make_image_uncleared(int width, int height);
+// An image record over pixel bytes already in collected memory (at least width x height x 4).
+Value make_image_over(int width, int height, uint8_t* pixels);
 // Whether an image of width x height (each below 1 counted as 1) stays within
 // LIMIT_IMAGE_PIXELS; no arithmetic overflows for any 64-bit sizes.
 bool image_size_allowed(int64_t width, int64_t height);

@@ -7,6 +7,7 @@
 
 #include <alloca.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -218,7 +219,7 @@ static int cut(int cells) { return cells > LIMIT_ARG_CELLS ? LIMIT_ARG_CELLS : c
 
 Value call_with_args(Function* f, const Value* args, int count) {
     int cells = total_cells(f);
-    int room = cells > count ? cells : count;
+    int room = std::max({cells, count, int(CALL_MAKE_CELLS)});
     Value* cellv = static_cast<Value*>(alloca(sizeof(Value) * (room + 1)));
     memset(static_cast<void*>(cellv), 0, sizeof(Value) * (room + 1));
     memcpy(static_cast<void*>(cellv), args, sizeof(Value) * count);
@@ -268,7 +269,7 @@ static Value gather_do(Function* f, Series* s, uint32_t* pos) {
 
 // `make`: the type, then as many values as that type's construction takes.
 static Value gather_make(Function* f, Series* s, uint32_t* pos) {
-    Value args[4];
+    Value args[CALL_MAKE_CELLS];
     int n = 0;
     args[n++] = evaluate_next(s, pos);
     int more = 1;

@@ -7,6 +7,7 @@
 #include "core/function.h"
 #include "core/series.h"
 #include "core/state.h"
+#include "ffi/routine.h"
 
 // A function! record made from a spec and a body (the body is bound to the frame in place).
 Function* make_function(const Value& spec, const Value& body);
@@ -22,6 +23,9 @@ extern const int call_row_make;
 // the evaluator's call of a word itself, through the inline expression walk (see
 // eval_word_call).
 enum { CALL_INLINE_CELLS = 16 };
+// make reads up to this many cells whatever its spec says (the type, then a spec and, for
+// routine!, a library and a name): every call through call_with_args has at least that many.
+enum { CALL_MAKE_CELLS = 4 };
 // Sets f->call_route and f->args_evaluated from the fields they depend on: a function's maker
 // calls it, and so does every change of them afterwards (a routine attached, a shortcut, a
 // table row).
@@ -69,7 +73,7 @@ inline Value call_shortcut_or_body(Function* f, Value* args, int count) {
 // or, for the few support natives start-up registers outside the table, directly; a spec that
 // never met a row has none. A script function tries its shortcut first.
 inline Value call_invoke(Function* f, Value* args, int count) {
-    if (f->is_routine) call_not_implemented(f);
+    if (f->is_routine) return routine_call(f, args, count);
     if (f->is_native) {
         if (!f->routine) call_not_implemented(f);
         return call_native(f, args, count);

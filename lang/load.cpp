@@ -12,9 +12,11 @@
 #include "core/intern.h"
 #include "core/series.h"
 #include "core/state.h"
+#include "ffi/library.h"
 #include "lang/scan.h"
 #include "lang/where.h"
 #include "ports/files.h"
+#include "ports/scheme.h"
 #include "ports/sound.h"
 #include "view/image_decode.h"
 
@@ -43,6 +45,8 @@ static std::string read_whole_file(const char* path) {
     FILE* f = fopen(path, "rb");
     if (!f) raise_error("cannot-open", path);
     std::string text;
+    struct stat info;  // room for the whole file at once: image files run to megabytes
+    if (fstat(fileno(f), &info) == 0 && info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
@@ -90,38 +94,42 @@ static Value single_or_block(const Value& block) {
     return block.series->length == 1 ? block.series->cells[0] : block;
 }
 
-// Loaded data tried as an image first; an image past the pixel cap raises bad-image.
-static bool load_image(Value* result, const std::string& bytes) {
-    ImageDecoded got = image_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result);
+// Loaded bytes tried as an image, then as WAVE data (a sound object); false when they are
+// neither. An image past the pixel cap raises bad-image.
+static bool load_media(Value* result, const std::string& bytes) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    ImageDecoded got = image_decode(b, bytes.size(), result);
     if (got == IMAGE_TOO_LARGE) raise_error("bad-image");
-    return got == IMAGE_DECODED;
+    if (got == IMAGE_DECODED) return true;
+    *result = sound_from_wave(b, bytes.size());
+    return result->type != TYPE_NONE;
 }
 
-// The sound object of WAVE data, else none.
-static Value wave_sound(const std::string& bytes) {
-    return sound_from_wave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+// Bytes loaded as an image, else as a sound, else as text.
+static void load_bytes(Value* result, const std::string& bytes) {
+    if (!load_media(result, bytes)) *result = single_or_block(load_text(bytes.c_str(), nullptr));
 }
 
 void n_load(Value* result, Value* args, int count) {
     const Value source = args[0];
     bool text_source = source.type == TYPE_STRING || source.type == TYPE_FILE;
     if (text_source && refinement_set(args, count, "library")) {
-        raise_error("native-not-implemented", "load/library");
+        *result = library_open(text_from_index(source).c_str());
+        return;
     }
     switch (source.type) {
         case TYPE_STRING:
             *result = single_or_block(load_text(text_from_index(source).c_str(), nullptr));
             return;
-        case TYPE_BINARY: {
-            // Bytes that are neither an image nor a sound are loaded as text.
-            std::string bytes = text_from_index(source);
-            if (load_image(result, bytes)) return;
-            *result = wave_sound(bytes);
-            if (result->type == TYPE_NONE) *result = single_or_block(load_text(bytes.c_str(), nullptr));
+        case TYPE_BINARY: load_bytes(result, text_from_index(source)); return;
+        case TYPE_URL: {
+            // What the url reads as a string is loaded as bytes would be; any other result is none.
+            Value read;
+            url_read(&read, source, false, false);
+            if (read.type == TYPE_STRING) load_bytes(result, text_from_index(read));
+            else *result = make_none();
             return;
         }
-        case TYPE_URL:
-            raise_error("native-not-implemented", "load url");
         case TYPE_FILE: {
             std::string path = files_local_path(source);
             struct stat info;
@@ -131,9 +139,7 @@ void n_load(Value* result, Value* args, int count) {
                 return;
             }
             std::string bytes = read_whole_file(path.c_str());
-            if (load_image(result, bytes)) return;
-            *result = wave_sound(bytes);
-            if (result->type == TYPE_NONE) *result = single_or_block(load_file_text(path.c_str(), bytes, nullptr));
+            if (!load_media(result, bytes)) *result = single_or_block(load_file_text(path.c_str(), bytes, nullptr));
             return;
         }
         default:

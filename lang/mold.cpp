@@ -15,6 +15,7 @@
 #include "core/intern.h"
 #include "core/limits.h"
 #include "core/state.h"
+#include "ffi/struct.h"
 #include "lang/eval.h"
 #include "ports/port_actions.h"
 
@@ -23,7 +24,7 @@
 static struct {
     int depth;                             // indentation level: 4 spaces each for object fields
     int nesting;                           // blocks, parens, objects and ports entered; bounded
-    Context* objects[LIMIT_MOLD_OBJECTS];  // objects being written: the object cycle guard
+    const void* objects[LIMIT_MOLD_OBJECTS];  // objects and struct records being written: the cycle guard
     int object_count;
     Series* blocks[LIMIT_MOLD_DEPTH];      // block and paren series being written
     int block_count;
@@ -356,15 +357,16 @@ static void write_path(Series* out, const Value& v) {
 
 // ---- objects ----------------------------------------------------------------------------
 
-static bool object_in_progress(const Context* c) {
+static bool object_in_progress(const void* c) {
     for (int i = 0; i < writer.object_count; i++) {
         if (writer.objects[i] == c) return true;
     }
     return false;
 }
 
-// Pushes c on the object stack when there is room; says whether it was pushed.
-static bool push_object(Context* c) {
+// Pushes c (an object's context or a struct record) on the object stack when there is room;
+// says whether it was pushed.
+static bool push_object(const void* c) {
     if (writer.object_count >= LIMIT_MOLD_OBJECTS) return false;
     writer.objects[writer.object_count++] = c;
     return true;
@@ -445,6 +447,33 @@ static void write_object(Series* out, Context* c, bool mold) {
     writer.nesting--;
     pop_object(pushed);
     put_indented_line(out);
+    put_char(out, ']');
+}
+
+// "make struct! [" with each field's name and declared type, then "] [", the field values
+// and "]". A struct reached again through its own fields writes its values as "...".
+static void write_struct(Series* out, const StructRecord* s) {
+    put(out, "make struct! [");
+    for (uint32_t i = 0; i < s->field_count; i++) {
+        if (i) put_char(out, ' ');
+        put(out, s->fields[i].name->text);
+        put(out, " [");
+        put(out, s->fields[i].type_name);
+        put_char(out, ']');
+    }
+    put(out, "] [");
+    if (object_in_progress(s) || !may_descend()) {
+        put(out, "...");
+    } else {
+        bool pushed = push_object(s);
+        writer.nesting++;
+        for (uint32_t i = 0; i < s->field_count; i++) {
+            if (i) put_char(out, ' ');
+            write_value(out, struct_field_get(s, i), true);
+        }
+        writer.nesting--;
+        pop_object(pushed);
+    }
     put_char(out, ']');
 }
 
@@ -577,7 +606,8 @@ static void write_value(Series* out, const Value& v, bool mold) {
         case TYPE_BITSET: put_bitset(out, v); break;
         case TYPE_LIBRARY: put(out, "library"); break;
         case TYPE_ROUTINE: put(out, "routine"); break;
-        default: put_char(out, '?'); break;  // op, vector, struct and ids without a text
+        case TYPE_STRUCT: write_struct(out, struct_of(v)); break;
+        default: put_char(out, '?'); break;  // op, vector and ids without a text
     }
 }
 

@@ -7,6 +7,8 @@
 #include "core/limits.h"
 #include "core/memory.h"
 #include "core/state.h"
+#include "ffi/routine.h"
+#include "ffi/struct.h"
 #include "lang/call.h"
 #include "lang/eval.h"
 #include "lang/shortcut_guard.h"
@@ -166,6 +168,10 @@ void n_make(Value* result, Value* args, int count) {
         v.type = TYPE_FUNCTION;
         v.func = make_function(args[1], args[2]);
         *result = v;
+    } else if (type.type == TYPE_DATATYPE && type.datatype == TYPE_ROUTINE) {
+        *result = routine_make(args[1], args[2], args[3]);
+    } else if (type.type == TYPE_DATATYPE && type.datatype == TYPE_STRUCT) {
+        *result = struct_make(args[1], args[2]);
     } else if (convert_make) {
         convert_make(result, type, args[1]);
     } else {

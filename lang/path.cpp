@@ -10,6 +10,7 @@
 #include "core/context.h"
 #include "core/error.h"
 #include "core/state.h"
+#include "ffi/struct.h"
 #include "lang/call.h"
 #include "lang/eval.h"
 #include "lang/eval_walk.h"
@@ -150,7 +151,7 @@ Value path_get(const Value& get_path) {
             }
             case TYPE_STRUCT: {
                 Value field;
-                if (is_any_word(sel.type) && ffi_struct_field_read && ffi_struct_field_read(current, sel.word.sym, &field)) {
+                if (is_any_word(sel.type) && struct_field_read(current, sel.word.sym, &field)) {
                     current = field;
                 }
                 break;

@@ -32,9 +32,3 @@ Value path_select(const Value& current, const Value& sel);
 // tuples and dates are changed in that cell. slot_block is the block that holds slot when it is
 // a block element (its decoded form is dropped when the cell changes), else null.
 void path_store(const Value& container, Value* slot, Series* slot_block, const Value& sel, const Value& value);
-
-// Struct fields, supplied by the external-library unit. Declared weak: until that unit is
-// linked in they are null, a struct path raises invalid-path and a struct get-path stays on
-// the struct. Each returns false when the struct has no field of that name.
-[[gnu::weak]] bool ffi_struct_field_read(const Value& st, const Symbol* field, Value* out);
-[[gnu::weak]] bool ffi_struct_field_write(const Value& st, const Symbol* field, const Value& v);

@@ -11,6 +11,7 @@
 
 #include "core/context.h"
 #include "core/error.h"
+#include "ffi/struct.h"
 #include "natives/arith.h"
 #include "natives/compare.h"
 
@@ -151,9 +152,9 @@ static Value select_image(const Value& image, const Value& sel) {
 }
 
 static Value select_struct(const Value& st, const Value& sel) {
-    if (!is_any_word(sel.type) || !ffi_struct_field_read) path_invalid(sel);
+    if (!is_any_word(sel.type)) path_invalid(sel);
     Value out;
-    if (!ffi_struct_field_read(st, sel.word.sym, &out)) no_field(sel);
+    if (!struct_field_read(st, sel.word.sym, &out)) no_field(sel);
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "core/error.h"
 #include "core/limits.h"
+#include "ffi/struct.h"
 #include "lang/mold.h"
 
 [[noreturn]] static void no_field(const Value& sel) { raise_error("no-field", sel.word.sym->text); }
@@ -172,8 +173,8 @@ void path_store(const Value& container, Value* slot, Series* slot_block, const V
         case TYPE_BINARY: store_byte(container, sel, value); return;
         case TYPE_IMAGE: store_pixel(container, sel, value); return;
         case TYPE_STRUCT:
-            if (!is_any_word(sel.type) || !ffi_struct_field_write) path_invalid(sel);
-            if (!ffi_struct_field_write(container, sel.word.sym, value)) no_field(sel);
+            if (!is_any_word(sel.type)) path_invalid(sel);
+            if (!struct_field_write(container, sel.word.sym, value)) no_field(sel);
             return;
         case TYPE_PAIR: store_pair(&changed, sel, value); break;
         case TYPE_TUPLE: store_tuple(&changed, sel, value); break;

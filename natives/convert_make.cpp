@@ -10,7 +10,6 @@
 #include "lang/object.h"
 #include "natives/bitset.h"
 #include "natives/datetime.h"
-#include "natives/handoff.h"
 #include "natives/series.h"
 
 // Room reserved for a new empty series asked for by an integer spec; the series grows past it
@@ -102,14 +101,6 @@ static Value make_with_datatype(TypeId t, const Value& type, const Value& spec) 
         return datetime_date_from_days(0);
     case TYPE_IMAGE: return make_image_value(spec);
     case TYPE_BITSET: return bitset_make(spec);
-    case TYPE_ROUTINE:
-    case TYPE_STRUCT: {
-        auto maker = t == TYPE_ROUTINE ? ffi_make_routine : ffi_make_struct;
-        if (!maker) raise_error("native-not-implemented", type_name(t));
-        Value out{};
-        maker(&out, spec);
-        return out;
-    }
     default: return type;
     }
 }

@@ -15,7 +15,6 @@
 #include "lang/scan.h"
 #include "natives/bitset.h"
 #include "view/snapshot.h"
-#include "natives/handoff.h"
 #include "natives/series.h"
 
 Value convert_formed(TypeId t, const Value& spec) {

@@ -6,7 +6,7 @@
 #include "core/context.h"
 #include "core/error.h"
 #include "core/function.h"
-#include "natives/handoff.h"
+#include "ffi/struct.h"
 #include "ports/port_actions.h"
 
 // ---- reading one element ---------------------------------------------------------------
@@ -103,11 +103,7 @@ static Value ordinal(const Value& v, int n) {
         uint64_t i = static_cast<uint64_t>(v.index) + n;
         return i < series_total(v) ? pixel_tuple(v.image, static_cast<uint32_t>(i)) : make_none();
     }
-    case TYPE_STRUCT: {
-        Value out{};
-        if (n <= 2 && ffi_struct_ordinal) ffi_struct_ordinal(&out, v, n);
-        return out;
-    }
+    case TYPE_STRUCT: return n <= 2 ? struct_ordinal(v, n) : make_none();
     default: return n == 0 ? v : make_none();
     }
 }

@@ -1,8 +1,5 @@
 // get-modes and set-modes: the socket options of a native port that has a socket.
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <strings.h>
-#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,18 +9,18 @@
 #include "core/state.h"
 #include "natives/series.h"
 #include "ports/port.h"
+#include "ports/socket.h"
 
 struct SocketMode {
     const char* name;
-    int level;
-    int option;
+    SocketOption option;
 };
 
 static const SocketMode modes[] = {
-    {"broadcast", SOL_SOCKET, SO_BROADCAST},
-    {"no-delay", IPPROTO_TCP, TCP_NODELAY},
-    {"keep-alive", SOL_SOCKET, SO_KEEPALIVE},
-    {"reuse-addr", SOL_SOCKET, SO_REUSEADDR},
+    {"broadcast", SOCKET_BROADCAST},
+    {"no-delay", SOCKET_NO_DELAY},
+    {"keep-alive", SOCKET_KEEP_ALIVE},
+    {"reuse-addr", SOCKET_REUSE_ADDR},
 };
 
 static const SocketMode* find_mode(const Value& word) {
@@ -32,12 +29,6 @@ static const SocketMode* find_mode(const Value& word) {
         if (strcasecmp(word.word.sym->text, m.name) == 0) return &m;
     }
     return nullptr;
-}
-
-static bool mode_on(int socket, const SocketMode& m) {
-    int value = 0;
-    socklen_t size = sizeof value;
-    return socket >= 0 && getsockopt(socket, m.level, m.option, &value, &size) == 0 && value != 0;
 }
 
 // get-modes: target modes. One mode word gives a logic; a block gives set-word and logic pairs
@@ -51,7 +42,7 @@ void n_get_modes(Value* result, Value* args, int count) {
     bool single = wanted.type == TYPE_WORD || wanted.type == TYPE_SET_WORD || wanted.type == TYPE_LIT_WORD;
     if (single) {
         const SocketMode* m = find_mode(wanted);
-        *result = m ? make_logic(mode_on(socket, *m)) : make_block(1);
+        *result = m ? make_logic(socket_option(socket, m->option)) : make_block(1);
         return;
     }
     if (wanted.type != TYPE_BLOCK) return;
@@ -61,7 +52,7 @@ void n_get_modes(Value* result, Value* args, int count) {
         const SocketMode* m = find_mode(word);
         if (!m) continue;
         series_append_value(result->series, make_word(TYPE_SET_WORD, word.word.sym));
-        series_append_value(result->series, make_logic(mode_on(socket, *m)));
+        series_append_value(result->series, make_logic(socket_option(socket, m->option)));
     }
 }
 
@@ -88,10 +79,8 @@ void n_set_modes(Value* result, Value* args, int count) {
         }
         const SocketMode* m = find_mode(key);
         if (!m) continue;
-        int on = is_true(v) ? 1 : 0;
-        setsockopt(socket, m->level, m->option, &on, sizeof on);
-        if (m->option == SO_BROADCAST && m->level == SOL_SOCKET && getenv("Z2_PORT_DEBUG")) {
-            fprintf(stderr, "[port] broadcast=%d\n", on);
-        }
+        bool on = is_true(v);
+        socket_set_option(socket, m->option, on);
+        if (m->option == SOCKET_BROADCAST && getenv("Z2_PORT_DEBUG")) fprintf(stderr, "[port] broadcast=%d\n", on ? 1 : 0);
     }
 }

@@ -117,6 +117,11 @@ struct PortSpec {
     int64_t port_id;     // 0 when not given
 };
 
+// Splits a url's text into scheme (when fewer than 16 characters precede "://"), credentials,
+// host, port number and path (from the first slash after the authority), cutting each to the
+// length the port opener keeps; no percent-decoding.
+PortSpec port_split_url(const std::string& url);
+
 // ---- records and port objects ----------------------------------------------------------------
 
 // A new zeroed record of a kind (timeout 3000) and its handle for `__sys`.

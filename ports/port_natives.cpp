@@ -72,7 +72,7 @@ void n_write(Value* result, Value* args, int count) {
         port_write(destination, value);
         *result = destination;
     } else if (destination.type == TYPE_URL) {
-        url_write(result, destination, value);
+        url_write(result, destination, value, append);
     } else if (destination.type == TYPE_BLOCK || destination.type == TYPE_OBJECT) {
         *result = make_none();
     } else {

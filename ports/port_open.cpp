@@ -3,6 +3,7 @@
 // dispatch through it. A spec no scheme opens gives a plain object instead of a port.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -17,8 +18,10 @@
 
 // ---- taking specs apart -----------------------------------------------------------------------
 
-// Splits a url's text: scheme, credentials, host, port number and path; no percent-decoding.
-static PortSpec split_url(const std::string& url) {
+// Field lengths the split keeps; longer texts are cut.
+static constexpr size_t SPLIT_PATH = 2047, SPLIT_CREDENTIAL = 120, SPLIT_HOST = 250;
+
+PortSpec port_split_url(const std::string& url) {
     PortSpec spec{};
     std::string rest = url;
     size_t marker = url.find("://");
@@ -28,17 +31,17 @@ static PortSpec split_url(const std::string& url) {
     }
     size_t slash = rest.find('/');
     std::string authority = rest.substr(0, slash);
-    if (slash != std::string::npos) spec.path = rest.substr(slash);
+    if (slash != std::string::npos) spec.path = rest.substr(slash, SPLIT_PATH);
     size_t at = authority.rfind('@');
     if (at != std::string::npos) {
         std::string credentials = authority.substr(0, at);
         size_t colon = credentials.find(':');
-        spec.user = credentials.substr(0, colon);
-        if (colon != std::string::npos) spec.pass = credentials.substr(colon + 1);
+        spec.user = credentials.substr(0, std::min(colon, SPLIT_CREDENTIAL));
+        if (colon != std::string::npos) spec.pass = credentials.substr(colon + 1, SPLIT_CREDENTIAL);
         authority = authority.substr(at + 1);
     }
     size_t colon = authority.find(':');
-    spec.host = authority.substr(0, colon);
+    spec.host = authority.substr(0, std::min(colon, SPLIT_HOST));
     if (colon != std::string::npos) {
         int64_t port = strtoll(authority.c_str() + colon + 1, nullptr, 10);
         spec.port_id = port > 0 ? port : 0;
@@ -146,10 +149,10 @@ void url_read(Value* result, const Value& url, bool binary, bool lines) {
     s->read(result, url, binary, lines);
 }
 
-void url_write(Value* result, const Value& url, const Value& value) {
+void url_write(Value* result, const Value& url, const Value& value, bool append) {
     const UrlScheme* s = url_handler(url, &UrlScheme::write);
     if (!s) raise_error("native-not-implemented", "write", "url");
-    s->write(result, url, value);
+    s->write(result, url, value, append);
 }
 
 UrlDirQ url_dir_q_of(const Value& url) {
@@ -172,7 +175,7 @@ static bool open_port(Value* result, const Value& spec_value, const OpenFlags& f
     PortSpec spec;
     uint32_t form;
     if (spec_value.type == TYPE_URL) {
-        spec = split_url(port_text(spec_value));
+        spec = port_split_url(port_text(spec_value));
         if (spec.path.empty()) spec.path = port_text(spec_value);
         form = SPEC_URL;
     } else if (spec_value.type == TYPE_BLOCK) {

@@ -10,36 +10,27 @@
 
 // ---- stand-ins --------------------------------------------------------------------------------
 
-// The network kinds: script-made objects naming them are ports whose routines are missing.
-static const PortKindType tcp_stand_in = {.name = "tcp", .record_size = sizeof(PortRecord), .query_false = true};
-static const PortKindType udp_stand_in = {.name = "udp", .record_size = sizeof(PortRecord), .query_false = true};
-
-static void open_network(Value*, const Value&, const PortSpec& spec, const OpenFlags&) {
-    raise_error("native-not-implemented", "open", spec.scheme.c_str());
-}
 static void open_mail(Value*, const Value&, const PortSpec&, const OpenFlags&) {
     raise_error("native-not-implemented", "open", "smtp");
 }
-static bool dir_q_ftp(const Value&) { raise_error("native-not-implemented", "dir?", "ftp"); }
 
 static const UrlScheme scheme_stand_ins[] = {
-    {.name = "tcp", .open_forms = SPEC_ANY, .open = open_network},
-    {.name = "udp", .open_forms = SPEC_ANY, .open = open_network},
     {.name = "smtp", .open_forms = SPEC_BLOCK, .open = open_mail},
     {.name = "esmtp", .open_forms = SPEC_BLOCK, .open = open_mail},
-    {.name = "ftp", .dir_q = dir_q_ftp},
 };
 
 // ---- start-up ---------------------------------------------------------------------------------
 
 void port_units_init() {
     // Stand-ins first: a unit's registration below replaces them by name.
-    port_register_kind(&tcp_stand_in);
-    port_register_kind(&udp_stand_in);
     for (const UrlScheme& s : scheme_stand_ins) url_register_scheme(&s);
 
     file_port_init();
     console_port_init();
     sound_port_init();
+    net_port_init();
+    dns_init();
     view_pump_init();
+    http_init();
+    ftp_init();
 }

@@ -10,4 +10,8 @@ void port_units_init();
 void file_port_init();     // the file kind and the file scheme
 void console_port_init();  // the console kind and scheme
 void sound_port_init();    // the sound scheme and port object (ports/sound.cpp)
+void net_port_init();      // the tcp and udp kinds and schemes
+void dns_init();           // the dns scheme (name look-ups)
 void view_pump_init();     // the window unit's pump (view/event.cpp)
+void http_init();          // http and https, and read and write of urls no unit speaks
+void ftp_init();           // ftp

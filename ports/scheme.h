@@ -35,8 +35,9 @@ struct UrlScheme {
     void (*open)(Value* result, const Value& spec_value, const PortSpec& spec, const OpenFlags& flags) = nullptr;
     // read of a url with /binary and /lines. Null: the URL_ANY_SCHEME record reads it.
     void (*read)(Value* result, const Value& url, bool binary, bool lines) = nullptr;
-    // write of a value to a url: the url on success, none otherwise. Null: URL_ANY_SCHEME writes.
-    void (*write)(Value* result, const Value& url, const Value& value) = nullptr;
+    // write of a value to a url (append: write/append): the url on success, none otherwise.
+    // Null: URL_ANY_SCHEME writes.
+    void (*write)(Value* result, const Value& url, const Value& value, bool append) = nullptr;
     // dir? of a url. Null: dir? answers as for any other url (false).
     bool (*dir_q)(const Value& url) = nullptr;
 };
@@ -52,7 +53,7 @@ const UrlScheme* url_scheme_of(const Value& url);
 // read and write of a url value through its scheme's record (or URL_ANY_SCHEME's); without
 // either, native-not-implemented naming "url".
 void url_read(Value* result, const Value& url, bool binary, bool lines);
-void url_write(Value* result, const Value& url, const Value& value);
+void url_write(Value* result, const Value& url, const Value& value, bool append);
 // The dir? routine of a url value's scheme, or null.
 using UrlDirQ = bool (*)(const Value& url);
 UrlDirQ url_dir_q_of(const Value& url);

@@ -14,6 +14,9 @@ Two kinds of test file live under tests/ (folders mirror the source folders):
   output lines in order; `; expect error: ID` expects the script to end with that error. A
   script with neither must simply exit with code 0.
 
+Every test sees ZAVIK_FFI_TEST_LIBRARY, the path of the library the build makes from
+tests/ffi/test_library.c beside the executable, whose folder is also on LD_LIBRARY_PATH.
+
 The interpreter writes its banner line first on every start; the runner drops that line from
 standard output before comparing (tests/lang/entry_test.py checks the banner itself).
 
@@ -127,6 +130,9 @@ def run_one(exe, test):
 
 def main():
     exe = os.path.abspath(sys.argv[1])
+    build = os.path.dirname(exe)
+    os.environ["ZAVIK_FFI_TEST_LIBRARY"] = os.path.join(build, "libzavik-ffi-test.so")
+    os.environ["LD_LIBRARY_PATH"] = os.pathsep.join(filter(None, [build, os.environ.get("LD_LIBRARY_PATH")]))
     only = sys.argv[2] if len(sys.argv) > 2 else ""
     tests = collect(only)
     # Cases are independent processes; run as many at once as there are cores.

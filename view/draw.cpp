@@ -453,8 +453,8 @@ static void cmd_image(DrawRun* r) {
     whole_point(p, where.empty() ? RasterPoint{0, 0} : where[0], &x, &y);
     int64_t w, h;
     if (where.size() == 2) {
-        w = int64_t(where[1].x);
-        h = int64_t(where[1].y);
+        w = truncate_decimal(where[1].x);
+        h = truncate_decimal(where[1].y);
     } else {
         w = truncate_decimal(double(source->width) * std::fabs(double(p.sx)));
         h = truncate_decimal(double(source->height) * std::fabs(double(p.sy)));

@@ -3,10 +3,33 @@
 // before the decoder allocates anything. Data it rejects may still give a size from its header.
 #include "view/image_decode.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "core/limits.h"
+#include "core/memory.h"
 #include "view/image_screen.h"
+
+// The decoder allocates collected memory, so the pixels it returns become the image's own
+// without a copy: buffers of this size and more (pixels, compressed data) unscanned, smaller
+// blocks scanned, since the decoder's own records among them hold its buffers.
+enum { DECODER_SCANNED_BELOW = 1 << 16 };
+
+static void* decoder_alloc(size_t n) { return n >= DECODER_SCANNED_BELOW ? mem_alloc_bytes(n) : mem_alloc(n); }
+
+static void decoder_free(void* p) {
+    if (p) mem_free(p, mem_usable_bytes(p));
+}
+
+static void* decoder_realloc(void* p, size_t n) {
+    void* grown = decoder_alloc(n);
+    if (p) {
+        memcpy(grown, p, std::min(n, mem_usable_bytes(p)));
+        decoder_free(p);
+    }
+    return grown;
+}
 
 // The six formats of an image file, decoded from memory only; no function leaves this file.
 #define STB_IMAGE_IMPLEMENTATION
@@ -20,6 +43,9 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_FAILURE_STRINGS
+#define STBI_MALLOC decoder_alloc
+#define STBI_REALLOC decoder_realloc
+#define STBI_FREE decoder_free
 // Two harmless habits of the decoder are left out of the sanitizer build's checks: a PSD with
 // an alpha channel has its colours taken off a white matte and out-of-range results converted
 // from float to byte unchecked (x86-64 makes that a defined, if meaningless, value), and an
@@ -31,6 +57,9 @@
 #if defined(__clang__)
 #pragma clang attribute pop
 #endif
+
+static_assert(sizeof(stbi__jpeg) < DECODER_SCANNED_BELOW && sizeof(stbi__gif) < DECODER_SCANNED_BELOW,
+              "the decoder's records must be scanned");
 
 // ---- header sizes --------------------------------------------------------------------------
 
@@ -86,16 +115,16 @@ bool image_header_size(const uint8_t* b, size_t n, int64_t* width, int64_t* heig
 
 // ---- decoding ------------------------------------------------------------------------------
 
-// Decoded pixels (red, green, blue, alpha) into the image's: transparency = 255 - alpha, and
-// a fully transparent pixel black as well.
-static void store_decoded(uint8_t* to, const uint8_t* from, size_t pixels) {
+// Decoded pixels (red, green, blue, alpha) made the image's, in place: transparency =
+// 255 - alpha, and a fully transparent pixel black as well.
+static void to_transparency(uint8_t* p, size_t pixels) {
     for (size_t i = 0; i < pixels * 4; i += 4) {
-        uint8_t alpha = from[i + 3];
+        uint8_t alpha = p[i + 3];
         uint8_t keep = alpha ? 255 : 0;
-        to[i] = from[i] & keep;
-        to[i + 1] = from[i + 1] & keep;
-        to[i + 2] = from[i + 2] & keep;
-        to[i + 3] = static_cast<uint8_t>(255 - alpha);
+        p[i] &= keep;
+        p[i + 1] &= keep;
+        p[i + 2] &= keep;
+        p[i + 3] = static_cast<uint8_t>(255 - alpha);
     }
 }
 
@@ -126,14 +155,11 @@ ImageDecoded image_decode(const uint8_t* bytes, size_t n, Value* out) {
     int length = decoder_length(n);
     int width, height, channels;
     uint8_t* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
-    if (!pixels) return blank_of_header(bytes, n, out);
+    // A PSD may declare no rows or columns, which the decoder accepts; an image has at least one.
+    if (!pixels || width < 1 || height < 1) return blank_of_header(bytes, n, out);
     // The probe and the decoder read the same header; a size past the cap is refused all the same.
-    if (!image_size_allowed(width, height)) {
-        stbi_image_free(pixels);
-        return IMAGE_TOO_LARGE;
-    }
-    *out = make_image_uncleared(width, height);
-    store_decoded(out->image->pixels, pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
-    stbi_image_free(pixels);
+    if (!image_size_allowed(width, height)) return IMAGE_TOO_LARGE;
+    to_transparency(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
+    *out = make_image_over(width, height, pixels);
     return IMAGE_DECODED;
 }

@@ -59,6 +59,9 @@ static bool jpeg_sound(const uint8_t* bytes, size_t n) {
 }
 
 bool image_screen_passes(const uint8_t* bytes, size_t n) {
-    if (n > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return jpeg_sound(bytes, n);
+    // The decoder takes a JPEG's start marker after any number of fill bytes.
+    size_t start = 0;
+    while (start < n && bytes[start] == 0xFF) start++;
+    if (start > 0 && start < n && bytes[start] == 0xD8) return jpeg_sound(bytes + start - 1, n - start + 1);
     return true;
 }

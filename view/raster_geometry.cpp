@@ -79,21 +79,77 @@ struct DashWalk {
         on = !on;
         rest = length_of(s->dashes[index]);
     }
+    // Length after which the walk is back in the same state: one pass through the lengths, two
+    // when their count is odd (the on/off state flips once more per pass).
+    double period() const {
+        double sum = 0;
+        for (int i = 0; i < s->dash_count; i++) sum += length_of(s->dashes[i]);
+        return s->dash_count % 2 ? 2 * sum : sum;
+    }
+    // Walks `length` without drawing. Long stretches (outside the buffer) first drop whole
+    // periods, so that a path far longer than the image costs no more than one that fits it.
+    void skip(double length) {
+        double p = period();
+        if (length > 64 * p) length = std::fmod(length, p);
+        while (length > 1e-9) {
+            double piece = std::min(rest, length);
+            if (!(length - piece < length)) return;  // too small to move on at this distance
+            length -= piece;
+            rest -= piece;
+            if (rest <= 1e-9) next();
+        }
+    }
 };
 
-// Cuts one segment into dash and gap pieces, each added butt-capped to its buffer.
-static void dash_segment(DashWalk* d, RasterPoint p, RasterPoint q, double w) {
+// The stretch [*from, *to] of a segment of length len from p along (ux, uy) that lies in the
+// buffer's box widened by margin; false when none does.
+static bool stretch_in_box(const CoverageBuffer& b, RasterPoint p, double ux, double uy, double len,
+                           double margin, double* from, double* to) {
+    double lo = 0, hi = len;
+    auto side = [&](double d, double q) {  // keeps the part with d * s <= q
+        if (d == 0) return q >= 0;
+        double s = q / d;
+        if (d < 0) lo = std::max(lo, s);
+        else hi = std::min(hi, s);
+        return lo <= hi;
+    };
+    double left = b.x0 - margin, right = b.x0 + b.cw + margin, top = b.y0 - margin, bottom = b.y0 + b.ch + margin;
+    if (!side(-ux, p.x - left) || !side(ux, right - p.x) || !side(-uy, p.y - top) || !side(uy, bottom - p.y))
+        return false;
+    *from = lo;
+    *to = hi;
+    return true;
+}
+
+// Most dash and gap pieces one stroke is cut into; the walk stops drawing after them. A long
+// path under a pattern of zero lengths would otherwise take time without bound.
+static const long DASH_PIECES_MAX = 1L << 18;
+
+// Cuts one segment into dash and gap pieces, each added butt-capped to its buffer. Only the
+// stretch that can reach the buffers is cut, measured from where it starts so that positions
+// stay exact however far away the segment begins; the walk passes over the rest.
+static void dash_segment(DashWalk* d, RasterPoint p, RasterPoint q, double w, long* pieces) {
     double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
     if (!(len >= 1e-9)) return;
-    double ux = dx / len, uy = dy / len, pos = 0;
-    while (pos < len - 1e-9) {
-        double piece = std::min(d->rest, len - pos);
-        RasterPoint a{p.x + ux * pos, p.y + uy * pos}, z{p.x + ux * (pos + piece), p.y + uy * (pos + piece)};
+    double ux = dx / len, uy = dy / len, from = 0, to = len;
+    if (!stretch_in_box(dash_buffer, p, ux, uy, len, std::fabs(w) + 2, &from, &to)) {
+        d->skip(len);
+        return;
+    }
+    d->skip(from);
+    RasterPoint base = from == 0 ? p : RasterPoint{p.x + ux * from, p.y + uy * from};
+    double pos = 0, end = to - from;
+    while (pos < end - 1e-9 && *pieces < DASH_PIECES_MAX) {
+        double piece = std::min(d->rest, end - pos);
+        if (!(pos + piece > pos)) break;  // too small to move on at this distance
+        RasterPoint a{base.x + ux * pos, base.y + uy * pos}, z{base.x + ux * (pos + piece), base.y + uy * (pos + piece)};
         coverage_segment(d->on ? &dash_buffer : &gap_buffer, CAP_BUTT, a, z, w);
+        (*pieces)++;
         pos += piece;
         d->rest -= piece;
         if (d->rest <= 1e-9) d->next();
     }
+    d->skip(len - to);
 }
 
 void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const StrokeStyle& s, bool closed) {
@@ -112,7 +168,8 @@ void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const S
     reset_over(&gap_buffer, t, pts, n, 0.75 * w + 1);
     DashWalk d{&s};
     d.rest = DashWalk::length_of(s.dashes[0]);
-    for (int k = 0; k < segments; k++) dash_segment(&d, pts[k], pts[(k + 1) % n], w);
+    long pieces = 0;
+    for (int k = 0; k < segments; k++) dash_segment(&d, pts[k], pts[(k + 1) % n], w, &pieces);
     coverage_blend(gap_buffer, t, s.gap);
     if (s.pen_on) coverage_blend(dash_buffer, t, s.pen);
 }

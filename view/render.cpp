@@ -16,6 +16,7 @@
 #include "view/effect.h"
 #include "view/event.h"
 #include "view/face.h"
+#include "view/raster.h"
 #include "view/text_draw.h"
 #include "view/textlayout.h"
 #include "view/window.h"
@@ -271,7 +272,7 @@ void paint_image(const Painter& p, const Image* source, const Effects& e, int w,
     if (e.emboss) {
         embossed.assign(source->pixels, source->pixels + static_cast<size_t>(iw) * ih * 4);
         copy.pixels = embossed.data();
-        effect_emboss(&copy);
+        raster_emboss(&copy);
         img = &copy;
     }
     if (e.tile) {

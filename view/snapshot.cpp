@@ -82,9 +82,9 @@ Value snapshot(const Value& face, int depth) {
     Value effect = face_get(face, "effect");
     if (has_image) {
         Value layer = transparent_image(w, h);
-        effect_blend_image(layer.image, image.image, 0, 0, w, h);
+        raster_blend_image(layer.image, image.image, 0, 0, w, h);
         effect_colorize_all(layer.image, effect);
-        effect_blend_image(img, layer.image, 0, 0, w, h);
+        raster_blend_image(img, layer.image, 0, 0, w, h);
     }
     Value draw;
     bool enough = effect.type == TYPE_OBJECT || (effect.type == TYPE_BLOCK && series_remaining(effect) >= 2);
@@ -106,7 +106,7 @@ Value snapshot(const Value& face, int depth) {
         if (sub.type != TYPE_IMAGE) return;
         int ox = 0, oy = 0;
         face_pair(child, "offset", &ox, &oy);
-        effect_blend_image(img, sub.image, ox, oy, sub.image->width, sub.image->height);
+        raster_blend_image(img, sub.image, ox, oy, sub.image->width, sub.image->height);
     };
     if (pane.type == TYPE_OBJECT) blend_child(pane);
     for (uint32_t i = 0; pane.type == TYPE_BLOCK && i + pane.index < pane.series->length; i++) {

@@ -3,7 +3,8 @@
 // image, unknown or too large without crashing or hanging; an image must have a size within the
 // cap and its pixels must follow the transparency rule. A size the header gives above a few
 // million pixels is checked against the cap but not decoded: decoding that much is slow, not a
-// fault. Run it with the collector on (ASAN_OPTIONS=detect_stack_use_after_return=0).
+// fault. Run it with the collector on (ASAN_OPTIONS=detect_stack_use_after_return=0) and a
+// few thousand bytes at most (-max_len=8192).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +12,13 @@
 #include <cstring>
 #include <string>
 
+#include <gc.h>
+
 #include "core/limits.h"
 #include "core/memory.h"
 #include "view/image_decode.h"
 
-static const int64_t DECODED_PIXELS_TRIED = 1 << 22;
+static const int64_t DECODED_PIXELS_TRIED = 1 << 20;
 
 static void check_decoded(const Value& v) {
     const Image* img = v.image;
@@ -50,6 +53,10 @@ static void decode(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (memory_init(), true);
     (void)ready;
+    // The heap grown for start-up is far larger than one run needs, and nothing here starts a
+    // collection before it fills: without one now and then, every run touches fresh pages.
+    static int runs;
+    if (++runs % 64 == 0) GC_gcollect();
     std::string raw(reinterpret_cast<const char*>(data), size);
     decode(raw);
     if (size == 0) return 0;

@@ -30,20 +30,9 @@
 #include "lang/eval.h"
 #include "lang/load.h"
 #include "lang/mold.h"
+#include "tests/fuzz/fuzz_reader.h"
 
 namespace {
-
-// Reads the fuzzer's bytes one at a time; zeros once they run out.
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    uint8_t take() {
-        if (size == 0) return 0;
-        size--;
-        return *data++;
-    }
-    bool empty() const { return size == 0; }
-};
 
 // Rule items as source text. Words not defined by the setup below are unbound and match as
 // themselves. `r` is the rule block itself, so using it recurses.

@@ -75,11 +75,3 @@ TEST(PathImage, OutsideThePixelsIsOutOfRange) {
     EXPECT_EQ(raised_by([&] { path_select(img, word("depth")); }), "out-of-range");
     EXPECT_EQ(raised_by([&] { path_store(img, nullptr, nullptr, make_integer(7), tuple3(1, 1, 1)); }), "out-of-range");
 }
-
-TEST(PathStruct, WithoutTheLibraryUnitAStructPathIsInvalid) {
-    if (ffi_struct_field_read) GTEST_SKIP() << "the external-library unit is linked in";
-    Value st{};
-    st.type = TYPE_STRUCT;
-    EXPECT_EQ(raised_by([&] { path_select(st, word("a")); }), "invalid-path");
-    EXPECT_EQ(raised_by([&] { path_store(st, nullptr, nullptr, word("a"), make_integer(1)); }), "invalid-path");
-}

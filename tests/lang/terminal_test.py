@@ -13,16 +13,11 @@ import subprocess
 import sys
 import time
 
-failures = []
-passed = 0
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tally import Tally  # noqa: E402
 
-
-def check(name, ok, detail=""):
-    global passed
-    if ok:
-        passed += 1
-    else:
-        failures.append("%s: %s" % (name, detail))
+TALLY = Tally()
+check = TALLY.check
 
 
 class Terminal:
@@ -123,10 +118,7 @@ def main():
     exe = sys.argv[1]
     check_console(exe)
     check_script_run(exe)
-    for f in failures:
-        print("FAIL " + f)
-    print("%d passed, %d failed" % (passed, len(failures)))
-    return 1 if failures else 0
+    return TALLY.report()
 
 
 if __name__ == "__main__":

@@ -71,8 +71,8 @@ void any_read(Value* result, const Value& url, bool, bool) { *result = make_stri
 const UrlScheme any_scheme = {.name = URL_ANY_SCHEME, .read = any_read};
 const UrlScheme any_stand_in = {.name = URL_ANY_SCHEME};  // no routines: url reads raise again
 
-void tcp_open(Value* result, const Value&, const PortSpec&, const OpenFlags&) { *result = make_string("tcp unit"); }
-const UrlScheme tcp_scheme = {.name = "tcp", .open_forms = SPEC_ANY, .open = tcp_open};
+void smtp_open(Value* result, const Value&, const PortSpec&, const OpenFlags&) { *result = make_string("mail unit"); }
+const UrlScheme smtp_scheme = {.name = "smtp", .open_forms = SPEC_BLOCK, .open = smtp_open};
 
 // Port objects without a record: objects with a `probe-object` field.
 bool object_owns(const Value& v) { return v.type == TYPE_OBJECT && ctx_find(v.object, intern("probe-object")) >= 0; }
@@ -143,22 +143,24 @@ TEST_F(Registration, WaitPollsTheKindsHandle) {
 }
 
 TEST_F(Registration, AUnitsRecordReplacesItsStandIn) {
-    EXPECT_EQ(run("open tcp://localhost:9"), "!! native-not-implemented");
-    url_register_scheme(&tcp_scheme);
-    EXPECT_EQ(run("open tcp://localhost:9"), "\"tcp unit\"");
-    EXPECT_EQ(run("open [host: \"localhost\" port-id: 9]"), "\"tcp unit\"");
+    EXPECT_EQ(run("open [scheme: 'smtp]"), "!! native-not-implemented");
+    url_register_scheme(&smtp_scheme);
+    EXPECT_EQ(run("open [scheme: 'smtp]"), "\"mail unit\"");
     port_units_init();  // start-up's registrations again: the stand-in is back
-    EXPECT_EQ(run("open tcp://localhost:9"), "!! native-not-implemented");
+    EXPECT_EQ(run("open [scheme: 'smtp]"), "!! native-not-implemented");
 }
 
 TEST_F(Registration, UrlsWithoutAReaderGoToAnyOtherUrl) {
-    EXPECT_EQ(run("read http://example.invalid/"), "!! native-not-implemented");
+    // Start-up's record for any other url reads none and writes nothing.
+    const UrlScheme* start_up = url_find_scheme(URL_ANY_SCHEME);
+    EXPECT_EQ(run("read probe://x"), "none");
+    url_register_scheme(&any_stand_in);
     EXPECT_EQ(run("read probe://x"), "!! native-not-implemented");
     url_register_scheme(&any_scheme);
-    EXPECT_EQ(run("read http://example.invalid/"), "\"any http://example.invalid/\"");
     EXPECT_EQ(run("read probe://x"), "\"any probe://x\"");
-    EXPECT_EQ(run("write http://example.invalid/ 1"), "!! native-not-implemented");
-    url_register_scheme(&any_stand_in);
+    EXPECT_EQ(run("read unregistered://x"), "\"any unregistered://x\"");
+    EXPECT_EQ(run("write unregistered://x 1"), "!! native-not-implemented");
+    url_register_scheme(start_up);
 }
 
 TEST_F(Registration, PortObjectsWithoutARecord) {

@@ -1,11 +1,12 @@
 // The image effects on small images with known pixels: emboss (clamped edges, read from the
 // unfiltered copy, both ends of the byte), colorize and its amounts, the colorize words of an
-// effect block, nearest-neighbour blending with transparency and offsets, and finding the
-// draw block of an effect.
+// effect block, nearest-neighbour blending with transparency and offsets, and finding and
+// running the draw block of an effect.
 #include "view/effect.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/memory.h"
 #include "core/series.h"
 #include "lang/load.h"
+#include "view/raster.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ Value tuple(int r, int g, int b) { return make_tuple4(static_cast<uint8_t>(r), s
 
 TEST(Emboss, AUniformImageKeepsOnlyTheBias) {
     Value img = uniform(4, 4, {50, 60, 70, 9});
-    effect_emboss(img.image);
+    raster_emboss(img.image);
     EXPECT_EQ(pixels_of(img), std::vector<Px>(16, Px{127, 127, 127, 9}));
 }
 
@@ -70,7 +72,7 @@ TEST(Emboss, EdgesClampAndTheFilterReadsTheUnfilteredPixels) {
     // bottom), the others see it on both sides of the kernel. A filter reading pixels it has
     // already written would give (1, 0) 0.
     Value img = image_of(2, 2, {{0, 0, 0, 0}, {200, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
-    effect_emboss(img.image);
+    raster_emboss(img.image);
     EXPECT_EQ(pixels_of(img), (std::vector<Px>{{255, 127, 127, 0}, {127, 127, 127, 0}, {127, 127, 127, 0}, {0, 127, 127, 0}}));
 }
 
@@ -116,7 +118,7 @@ TEST(Colorize, TheWordsOfAnEffectBlock) {
 TEST(Blend, ScaledWithTransparency) {
     Value target = uniform(4, 4, {10, 10, 10, 0});
     Value source = image_of(2, 2, {{200, 0, 0, 0}, {0, 200, 0, 255}, {0, 0, 200, 128}, {100, 100, 100, 0}});
-    effect_blend_image(target.image, source.image, 0, 0, 4, 4);
+    raster_blend_image(target.image, source.image, 0, 0, 4, 4);
     Px red{200, 0, 0, 0}, kept{10, 10, 10, 0}, half{5, 5, 105, 64}, grey{100, 100, 100, 0};
     EXPECT_EQ(pixels_of(target), (std::vector<Px>{red, red, kept, kept, red, red, kept, kept,  //
                                                    half, half, grey, grey, half, half, grey, grey}));
@@ -125,20 +127,20 @@ TEST(Blend, ScaledWithTransparency) {
 TEST(Blend, OffsetsAndSizesOutsideTheTarget) {
     Value source = image_of(2, 2, {{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}, {4, 4, 4, 0}});
     Value target = uniform(4, 4, {0, 0, 0, 0});
-    effect_blend_image(target.image, source.image, 3, -1, 2, 2);  // only source (0, 1) lands, at (3, 0)
+    raster_blend_image(target.image, source.image, 3, -1, 2, 2);  // only source (0, 1) lands, at (3, 0)
     std::vector<Px> want(16, Px{0, 0, 0, 0});
     want[3] = {3, 3, 3, 0};
     EXPECT_EQ(pixels_of(target), want);
-    for (int64_t far : {INT64_MIN, INT64_MIN / 2, int64_t{-4}, int64_t{4}, INT64_MAX}) {
-        effect_blend_image(target.image, source.image, far, 0, 2, 2);
-        effect_blend_image(target.image, source.image, 0, far, INT64_MAX, 2);
+    for (int far : {INT_MIN, INT_MIN / 2, -4, 4, INT_MAX}) {
+        raster_blend_image(target.image, source.image, far, 0, 2, 2);
+        raster_blend_image(target.image, source.image, 0, far, INT_MAX, 2);
     }
-    effect_blend_image(target.image, source.image, 0, 0, 0, 5);
-    effect_blend_image(target.image, source.image, 0, 0, -3, 5);
+    raster_blend_image(target.image, source.image, 0, 0, 0, 5);
+    raster_blend_image(target.image, source.image, 0, 0, -3, 5);
     EXPECT_EQ(pixels_of(target), want);
     // A huge size starting far to the left still scales without overflow: the visible
     // columns all come from the source's last column.
-    effect_blend_image(target.image, source.image, INT64_MIN / 2, 0, INT64_MAX, 1);
+    raster_blend_image(target.image, source.image, INT_MIN / 2, 0, INT_MAX, 1);
     EXPECT_EQ(pixels_of(target)[0], (Px{2, 2, 2, 0}));
 }
 
@@ -172,4 +174,12 @@ TEST(DrawBlock, FoundAfterTheWordOrInAnObject) {
     EXPECT_EQ(block.series, shape.series);
     ctx_put(object, intern("draw"), make_integer(1));
     EXPECT_FALSE(effect_draw_block(make_object(object), &block));
+}
+
+TEST(DrawEffect, RunsTheBlockOnTheImage) {
+    Value img = uniform(2, 2, {9, 9, 9, 50});
+    effect_draw(img.image, block_of("fit draw [color 1.2.3]"));
+    EXPECT_EQ(pixels_of(img), std::vector<Px>(4, Px{1, 2, 3, 0}));
+    effect_draw(img.image, block_of("draw 5 emboss"));  // no block: nothing drawn
+    EXPECT_EQ(pixels_of(img), std::vector<Px>(4, Px{1, 2, 3, 0}));
 }

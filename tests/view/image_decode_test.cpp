@@ -1,6 +1,7 @@
 // Hostile image data in front of the decoder: a JPEG whose Huffman table names more symbols
 // than the decoder has room for never reaches it (the decoder of this release writes past
-// its table), formats without a header fall-back refuse sizes past the cap, and the JPEG
+// its table), formats without a header fall-back refuse sizes past the cap, a decoded image
+// has at least one row and column, and the JPEG
 // marker walk of the header fall-back ends on every input.
 #include "view/image_decode.h"
 
@@ -39,6 +40,9 @@ TEST(ImageDecode, AHuffmanTableWithTooManySymbolsNeverReachesTheDecoder) {
     jpeg = "\xFF\xD8" + frame(3, 2) + scan + "\xFF\xC4" + be16(static_cast<unsigned>(table.size() + 2)) + table + "\xFF\xD9";
     ASSERT_EQ(decode(jpeg, &out), IMAGE_DECODED);
     EXPECT_EQ(out.image->width, 3);
+    // Fill bytes before the start marker, which the decoder skips (the header fall-back does
+    // not: these bytes are no image).
+    EXPECT_EQ(decode("\xFF\xFF" + jpeg.substr(1), &out), IMAGE_UNKNOWN);
 }
 
 TEST(ImageDecode, SizesPastTheCapWithoutAFallBackHeader) {
@@ -47,6 +51,14 @@ TEST(ImageDecode, SizesPastTheCapWithoutAFallBackHeader) {
                       be16(20000) + be16(8) + be16(3) + std::string(12, '\0') + be16(0);
     Value out{};
     EXPECT_EQ(decode(psd, &out), IMAGE_TOO_LARGE);
+}
+
+TEST(ImageDecode, AnImageWithoutRowsIsNoImage) {
+    // A Photoshop document of 36 columns and no rows, which the decoder accepts.
+    std::string psd = std::string("8BPS\x00\x01", 6) + std::string(6, '\0') + be16(4) + be16(0) + be16(0) + be16(0) +
+                      be16(36) + be16(8) + be16(3) + std::string(12, '\0') + be16(0);
+    Value out{};
+    EXPECT_EQ(decode(psd, &out), IMAGE_UNKNOWN);
 }
 
 TEST(ImageDecode, TheJpegMarkerWalkEnds) {

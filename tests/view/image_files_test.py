@@ -131,8 +131,11 @@ def check_png_layout(path, width, height, pixels):
     check(parts[1][1][0] & 0x0F == 8 and (parts[1][1][0] << 8 | parts[1][1][1]) % 31 == 0, "zlib header")
 
 
-# A 5x3 image with every kind of transparency, one pixel clear but coloured.
+# A 5x3 image of opaque, partly and fully transparent pixels (the clear ones coloured too:
+# the file keeps their colour, loading it again makes them black).
 MADE = [(x * 50, y * 80, 200 - x * 10, (0, 60, 255)[(x + y) % 3]) for y in range(3) for x in range(5)]
+
+
 def check_encoder(exe, tmp):
     colours = " ".join("%d.%d.%d.%d" % p for p in MADE)
     run(exe, "i: make image! 5x3 colours: [%s] repeat n 15 [poke i n pick colours n] "

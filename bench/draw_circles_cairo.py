@@ -1,0 +1,24 @@
+# 10,000 anti-aliased circle outlines into a 1000x1000 image with pycairo.
+import math
+import cairo
+
+s = 1
+def rnd():
+    global s
+    s = (s * 1103515245 + 12345) % 2147483648
+    return s % 1000
+
+surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, 1000, 1000)
+cr = cairo.Context(surface)
+cr.set_source_rgb(0, 0, 0)
+cr.paint()
+cr.set_source_rgb(1, 1, 1)
+cr.set_line_width(1)
+for _ in range(10000):
+    x, y = rnd(), rnd()
+    r = 5 + rnd() % 50
+    cr.new_sub_path()
+    cr.arc(x + 0.5, y + 0.5, r, 0, 2 * math.pi)
+    cr.stroke()
+surface.flush()
+print(10000)

@@ -1,0 +1,10 @@
+local socket = require("socket")
+local listener = assert(socket.bind("127.0.0.1", 0))
+local _, port = listener:getsockname()
+io.write(port, "\n")
+io.flush()
+listener:settimeout(30)
+local client = assert(listener:accept())
+local chunk = string.rep(string.char(0, 1, 2, 3), 16384)
+for _ = 1, 3200 do assert(client:send(chunk)) end
+client:close()
