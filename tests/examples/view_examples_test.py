@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The window programs of examples/ (view-*.zv) under Xvfb, used as a person would: each starts,
 shows its window, answers real clicks and keys (xdotool) and closes. Also an alert dismissed
-with Return while a timer waits, and the file requester cancelled and confirmed. Starts its own
+with Return while a timer waits, the file requester cancelled and confirmed, and the script
+requesters (request, confirm, request-text) answered from the keyboard. Starts its own
 Xvfb and stops it (and every interpreter) by process id.
 
 Usage: view_examples_test.py ZAVIK-EXECUTABLE [--screenshots FOLDER]
@@ -248,6 +249,33 @@ def run_alert(exe, env, folder):
         z.stop()
 
 
+REQUESTS = r"""ZAVIK [Title: "Requests"]
+print mold request "Save the changes?"
+print mold confirm "Really?"
+print mold request-text/default "abc"
+"""
+
+
+def run_requests(exe, env, folder):
+    script = os.path.join(folder, "requests.zv")
+    with open(script, "w") as f:
+        f.write(REQUESTS)
+    z = wx.Interpreter(exe, script, env)
+    try:
+        check("request shows its pop-up", dialog(env, "ZAVIK - Request") is not None)
+        key(env, "Return")
+        check("Return answers request with its first button, yes", z.expect("true"))
+        check("confirm shows its pop-up", dialog(env, "ZAVIK - Request") is not None)
+        key(env, "Escape")
+        check("Escape closes confirm with false", z.expect("false"))
+        check("request-text shows its pop-up", dialog(env, "ZAVIK - Request") is not None)
+        wx.xdotool(env, "type", "--delay", "15", "typed")
+        key(env, "Return")
+        check("request-text gives the text typed into its field", z.expect('"typed"') and z.ended())
+    finally:
+        z.stop()
+
+
 def main():
     global SHOTS
     exe = os.path.abspath(sys.argv[1])
@@ -265,6 +293,7 @@ def main():
             run_paint(exe, env, display)
             run_form(exe, env, display)
             run_alert(exe, env, folder)
+            run_requests(exe, env, folder)
     finally:
         xvfb.kill()
         xvfb.wait()
