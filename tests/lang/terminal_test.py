@@ -101,6 +101,9 @@ def check_script_run(exe):
     line = p.stdout.readline()  # the banner
     line = p.stdout.readline()
     check("script started", line == b"started\n", repr(line))
+    # Into the loop first: an interrupt that lands while the loop is still being set up stops
+    # inside the base library's code, whose lines the report cannot show.
+    time.sleep(0.2)
     p.send_signal(signal.SIGINT)
     try:
         out, err = p.communicate(timeout=10)
