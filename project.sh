@@ -14,7 +14,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES=(build-essential cmake pkg-config python3 clang
           libgc-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libffi-dev libedit-dev libstb-dev libasound2-dev
           googletest libgtest-dev python3-pil libgtk-3-dev fonts-liberation xvfb xdotool imagemagick
-          nginx-light vsftpd openssl)  # servers the url tests start on loopback, and their certificates
+          # real servers the url and mail tests start on loopback, and openssl for their certificates
+          nginx-light vsftpd openssl dovecot-core dovecot-imapd dovecot-pop3d python3-aiosmtpd)
 
 # Peer interpreters and the compiler the benchmarks compare with, and valgrind for instruction
 # counts; the tests never need them.

@@ -254,6 +254,10 @@ static std::string encode_base64(Bytes in) {
     return out;
 }
 
+std::string text_base64(const std::string& bytes) {
+    return encode_base64({reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())});
+}
+
 // Cells: value /base base-value. A string gives its text, a binary all of its bytes.
 void n_enbase(Value* result, Value* args, int count) {
     const Value& v = args[0];

@@ -2,7 +2,13 @@
 // unescaping, the base 2/16/64 encodings and the hexadecimal issue of a number.
 #pragma once
 
+#include <string>
+
 #include "core/value.h"
+
+// The Base64 text of bytes (standard alphabet, "=" padding, no line breaks), as enbase makes it.
+// For up to 4 GiB of bytes.
+std::string text_base64(const std::string& bytes);
 
 // natives
 void n_uppercase(Value* result, Value* args, int count);

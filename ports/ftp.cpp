@@ -40,19 +40,12 @@ struct FtpSession {
     LineClient control;
 };
 
-// The leading decimal number of a reply line (0 when there is none).
-int reply_code(const std::string& line) {
-    int code = 0;
-    for (size_t i = 0; i < line.size() && i < 9 && line[i] >= '0' && line[i] <= '9'; i++) code = code * 10 + (line[i] - '0');
-    return code;
-}
-
 // A reply: one line, or when its fourth character is "-", lines up to the one of at least four
 // characters whose number is the same and whose fourth character is a space.
 bool read_reply(LineClient* c, FtpReply* reply) {
     std::string line;
     if (!line_client_read_line(c, &line)) return false;
-    reply->code = reply_code(line);
+    reply->code = line_reply_code(line);
     reply->text = line;
     if (line.size() < 4 || line[3] != '-') return true;
     for (;;) {
@@ -60,7 +53,7 @@ bool read_reply(LineClient* c, FtpReply* reply) {
         reply->text += '\n';
         reply->text += line;
         if (reply->text.size() > MOST_REPLY) return false;
-        if (line.size() >= 4 && reply_code(line) == reply->code && line[3] == ' ') return true;
+        if (line.size() >= 4 && line_reply_code(line) == reply->code && line[3] == ' ') return true;
     }
 }
 

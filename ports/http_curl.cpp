@@ -3,16 +3,8 @@
 
 #include <curl/curl.h>
 
-#include <cstdlib>
 
-// The trust store named by the environment, or null for the library's built-in one (the
-// system bundle). The library reads neither variable itself.
-static const char* trust_bundle() {
-    const char* file = getenv("SSL_CERT_FILE");
-    if (file && *file) return file;
-    file = getenv("CURL_CA_BUNDLE");
-    return file && *file ? file : nullptr;
-}
+#include "ports/tls.h"
 
 // Appends a piece of the body. No exception may cross into the library: a failure to grow
 // the series (a body past the largest series) ends the transfer instead.
@@ -55,7 +47,7 @@ bool http_fetch(const char* url, Series* body) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(HTTP_RECEIVE_TIMEOUT_MS / 1000));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const char* bundle = trust_bundle()) curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
+    if (const char* bundle = tls_trust_bundle()) curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, take_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);

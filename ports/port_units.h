@@ -3,8 +3,7 @@
 // poller.h). A new unit declares its init routine here and adds its call to port_units_init.
 #pragma once
 
-// Puts the stand-ins for units not built yet, then runs every unit's init routine below.
-// Called once by start-up before any script runs.
+// Runs every unit's init routine below. Called once by start-up before any script runs.
 void port_units_init();
 
 void file_port_init();     // the file kind and the file scheme
@@ -15,3 +14,5 @@ void dns_init();           // the dns scheme (name look-ups)
 void view_pump_init();     // the window unit's pump (view/event.cpp)
 void http_init();          // http and https, and read and write of urls no unit speaks
 void ftp_init();           // ftp
+void mail_smtp_init();     // the smtp and esmtp openers and the SMTP port object
+void mail_read_init();     // pop and imap

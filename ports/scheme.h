@@ -3,10 +3,8 @@
 // up (ignoring case) instead of comparing scheme texts.
 //
 // A new scheme: fill one `UrlScheme` (a static constant) and call `url_register_scheme` from
-// the unit's init routine, which ports/port_units.cpp calls at start-up. Schemes that other
-// units build have stand-in records there until then, whose routines raise
-// native-not-implemented naming what is missing; the unit's own record replaces its stand-in
-// by name. docs/ports-seams.md walks through it.
+// the unit's init routine, which ports/port_units.cpp calls at start-up; a record registered
+// later under the same name replaces it. docs/ports-seams.md walks through it.
 #pragma once
 
 #include <cstdint>

@@ -114,8 +114,15 @@ bool socket_host_name(std::string* name);
 //
 // `remote.address` is the peer's address, the one a second (data) connection should go to.
 
+// Where a reader's bytes come from once they no longer come from the socket itself (a TLS
+// session over it): fills at most n bytes and gives the count, or SOCKET_END, SOCKET_FAILED or
+// SOCKET_TIMEOUT, as socket_receive does.
+using SocketSource = int64_t (*)(void* source, void* bytes, size_t n);
+
 struct SocketReader {
     int socket;
+    SocketSource receive;            // null: socket_receive on the socket
+    void* source;                    //   what receive reads from
     uint32_t start, end;             // unread bytes are buffer[start, end)
     uint8_t buffer[8192];
 };
@@ -130,6 +137,8 @@ enum SocketReadResult {
 
 // Starts reading a socket, setting its receive time limit (the longest wait for each receive).
 void socket_reader_init(SocketReader* reader, int s, int timeout_ms);
+// From now on the reader receives through source (what is buffered already stays first).
+void socket_reader_receive_through(SocketReader* reader, SocketSource receive, void* source);
 // The next line without its line feed (and without a CR before it). A line of more than `cap`
 // bytes gives SOCKET_READ_TOO_LONG once more than cap bytes of it have arrived (at most one
 // buffer more is read); the caller should then give up on the connection. On any result but OK the line holds what was read.

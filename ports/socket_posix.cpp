@@ -270,14 +270,22 @@ bool socket_host_name(std::string* name) {
 
 void socket_reader_init(SocketReader* reader, int s, int timeout_ms) {
     reader->socket = s;
+    reader->receive = nullptr;
+    reader->source = nullptr;
     reader->start = reader->end = 0;
     socket_set_receive_timeout(s, timeout_ms);
+}
+
+void socket_reader_receive_through(SocketReader* reader, SocketSource receive, void* source) {
+    reader->receive = receive;
+    reader->source = source;
 }
 
 // Receives more into the emptied buffer.
 static SocketReadResult refill(SocketReader* r) {
     r->start = r->end = 0;
-    int64_t got = socket_receive(r->socket, r->buffer, sizeof r->buffer);
+    int64_t got = r->receive ? r->receive(r->source, r->buffer, sizeof r->buffer)
+                             : socket_receive(r->socket, r->buffer, sizeof r->buffer);
     if (got > 0) {
         r->end = static_cast<uint32_t>(got);
         return SOCKET_READ_OK;

@@ -5,14 +5,11 @@ transforms and images, one cell each.
 
 Usage: tools/draw_sheet.py ZAVIK-EXECUTABLE [OUT.png]   (default docs/draw-sheet.png)
 
-The interpreter draws the sheet and prints its pixels (red, green, blue a pixel, a row a line);
-this script packs them into a PNG with zlib, so the sheet needs no image writer of its own.
+The interpreter draws the sheet and saves it with its own PNG writer.
 """
 import os
-import struct
 import subprocess
 import sys
-import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 W, H = 720, 450
@@ -115,38 +112,19 @@ def script():
     # every cell framed, so the sheet shows where one drawing ends
     frame = " ".join("box %dx%d %dx%d" % (x, y, x + 179, y + 149) for (x, y), _ in CELLS)
     parts.append("draw sheet [pen 90.90.110 anti-alias off %s]" % frame)
-    parts.append("""
-        w: %d n: 0
-        line: make string! w * 12
-        loop %d [
-            clear line
-            loop w [n: n + 1 p: pick sheet n append line first p append line " " append line second p
-                append line " " append line third p append line " "]
-            print line
-        ]""" % (W, H))
+    parts.append("save to file! out sheet")
     return "\n".join(parts)
-
-
-def png(width, height, rows):
-    raw = b"".join(b"\x00" + bytes(r) for r in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
 def main():
     exe = sys.argv[1]
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "docs", "draw-sheet.png")
-    done = subprocess.run([exe, "--do", script()], capture_output=True, text=True)
-    lines = [l for l in done.stdout.splitlines() if l and not l.startswith("ZAVIK")]
-    if done.returncode != 0 or len(lines) != H:
-        sys.exit("drawing failed: %s" % (done.stderr.strip() or "%d rows" % len(lines)))
-    rows = [[int(v) for v in l.split()] for l in lines]
-    with open(out, "wb") as f:
-        f.write(png(W, H, rows))
+    if os.path.exists(out):
+        os.remove(out)
+    code = "out: %s\n%s" % ('"' + os.path.abspath(out) + '"', script())
+    done = subprocess.run([exe, "--do", code], capture_output=True, text=True)
+    if done.returncode != 0 or done.stderr.strip() or not os.path.exists(out):
+        sys.exit("drawing failed: %s" % done.stderr.strip())
     print(out)
 
 

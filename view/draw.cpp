@@ -65,6 +65,18 @@ static const Value* take_required(DrawRun* r) {
 
 static bool is_number(const Value* v) { return v && (v->type == TYPE_INTEGER || v->type == TYPE_DECIMAL); }
 
+// The next value when `fits` accepts it, consumed; else null, and nothing is consumed (at the
+// end of the block the run stops, the argument being required).
+static const Value* take_if(DrawRun* r, bool (*fits)(const Value*)) {
+    const Value* v = peek(r);
+    if (!v) r->stopped = true;
+    if (!v || !fits(v)) return nullptr;
+    r->pos++;
+    return v;
+}
+
+static bool is_pair(const Value* v) { return v->type == TYPE_PAIR; }
+
 // A decimal truncated toward zero and held to 64 bits (NaN gives 0).
 static int64_t truncate_decimal(double d) {
     if (!(d == d)) return 0;
@@ -152,6 +164,11 @@ static void fill_then_stroke(DrawRun* r, const std::vector<RasterPoint>& pts, bo
 }
 
 // ---- commands -------------------------------------------------------------------------------
+
+struct DrawCommand {
+    const char* name;
+    void (*run)(DrawRun*);
+};
 
 static void cmd_pen(DrawRun* r) {
     const Value* v = take_required(r);
@@ -294,28 +311,21 @@ static void cmd_triangle(DrawRun* r) { polygon_of(r, 3); }
 // A radius argument: a pair, or a number for both radii (a decimal truncated); false when the
 // next value is neither.
 static bool take_radius(DrawRun* r, int64_t* rx, int64_t* ry) {
-    const Value* v = peek(r);
-    if (v && v->type == TYPE_PAIR) {
+    const Value* v = take_if(r, [](const Value* a) { return is_pair(a) || is_number(a); });
+    if (!v) return false;
+    if (v->type == TYPE_PAIR) {
         *rx = v->pair.x;
         *ry = v->pair.y;
-    } else if (is_number(v)) {
-        *rx = *ry = number_truncated(*v);
     } else {
-        if (!v) r->stopped = true;
-        return false;
+        *rx = *ry = number_truncated(*v);
     }
-    r->pos++;
     return true;
 }
 
 // Centre and radius of circle, ellipse and arc; false when either is missing.
 static bool take_centre_radius(DrawRun* r, RasterPoint* c, int64_t* rx, int64_t* ry) {
-    const Value* v = peek(r);
-    if (!v || v->type != TYPE_PAIR) {
-        if (!v) r->stopped = true;
-        return false;
-    }
-    r->pos++;
+    const Value* v = take_if(r, is_pair);
+    if (!v) return false;
     *c = RasterPoint{double(v->pair.x), double(v->pair.y)};
     return take_radius(r, rx, ry);
 }
@@ -381,18 +391,9 @@ static void cmd_arc(DrawRun* r) {
     RasterPoint c;
     int64_t rx, ry;
     if (!take_centre_radius(r, &c, &rx, &ry)) return;
-    const Value* start = peek(r);
-    if (!is_number(start)) {
-        if (!start) r->stopped = true;
-        return;
-    }
-    r->pos++;
-    const Value* sweep = peek(r);
-    if (!is_number(sweep)) {
-        if (!sweep) r->stopped = true;
-        return;
-    }
-    r->pos++;
+    const Value* start = take_if(r, is_number);
+    const Value* sweep = start ? take_if(r, is_number) : nullptr;
+    if (!sweep) return;
     bool closed = is_word_named(peek(r), closed_word);
     if (closed) r->pos++;
     double a0 = number_value(*start), da = number_value(*sweep);
@@ -415,35 +416,26 @@ static bool take_curve_head(DrawRun* r) {
     return closed;
 }
 
-static void cmd_curve(DrawRun* r) {
+// curve and spline: the points transformed, sampled, stroked open, and filled when closed.
+static void curve_of(DrawRun* r, bool spline) {
     bool closed = take_curve_head(r);
     std::vector<RasterPoint> pts, samples;
     take_pairs(r, &pts);
     if (pts.size() < 2) return;
     transform_all(r->st.place, &pts);
     int n = int(pts.size());
-    if (!closed && (n == 3 || n == 4)) shape_bezier(&samples, pts.data(), n);
+    if (spline) shape_bspline(&samples, pts.data(), n, closed);
+    else if (!closed && (n == 3 || n == 4)) shape_bezier(&samples, pts.data(), n);
     else shape_catmull_rom(&samples, pts.data(), n, closed);
     fill_then_stroke(r, samples, closed, stroke_style(r->st), false);
 }
 
-static void cmd_spline(DrawRun* r) {
-    bool closed = take_curve_head(r);
-    std::vector<RasterPoint> pts, samples;
-    take_pairs(r, &pts);
-    if (pts.size() < 2) return;
-    transform_all(r->st.place, &pts);
-    shape_bspline(&samples, pts.data(), int(pts.size()), closed);
-    fill_then_stroke(r, samples, closed, stroke_style(r->st), false);
-}
+static void cmd_curve(DrawRun* r) { curve_of(r, false); }
+static void cmd_spline(DrawRun* r) { curve_of(r, true); }
 
 static void cmd_image(DrawRun* r) {
-    const Value* v = peek(r);
-    if (!v || v->type != TYPE_IMAGE) {
-        if (!v) r->stopped = true;
-        return;
-    }
-    r->pos++;
+    const Value* v = take_if(r, [](const Value* a) { return a->type == TYPE_IMAGE; });
+    if (!v) return;
     const Image* source = v->image;
     std::vector<RasterPoint> where;
     take_pairs(r, &where, 2);
@@ -473,12 +465,19 @@ static void cmd_image(DrawRun* r) {
     raster_copy_image(target_of(r), &from, x, y, int(w), int(h));
 }
 
+static const DrawCommand* command_named(const Symbol* word);
+
+// A colour argument of gradient: a tuple, or a word naming no command (which counts as black).
+static bool is_colour_argument(const Value* v) {
+    return v && (v->type == TYPE_TUPLE || v->type == TYPE_NONE || (v->type == TYPE_WORD && !command_named(v->word.sym)));
+}
+
 static void cmd_gradient(DrawRun* r) {
     if (peek(r) && peek(r)->type == TYPE_PAIR) r->pos++;
     Rgb c1 = r->st.stroke.pen, c2 = r->st.fill;
-    if (peek(r) && peek(r)->type == TYPE_TUPLE) {
+    if (is_colour_argument(peek(r))) {
         c1 = rgb_of(r->cells[r->pos++]);
-        if (peek(r) && peek(r)->type == TYPE_TUPLE) c2 = rgb_of(r->cells[r->pos++]);
+        if (is_colour_argument(peek(r))) c2 = rgb_of(r->cells[r->pos++]);
     }
     raster_vertical_gradient(target_of(r), c1, c2);
 }
@@ -497,19 +496,16 @@ static void cmd_text(DrawRun* r) {
         const Value& v = r->cells[r->pos++];
         at = RasterPoint{double(v.pair.x), double(v.pair.y)};
     }
-    const Value* text = peek(r);
-    if (!text || text->type != TYPE_STRING) {
-        if (!text) r->stopped = true;
-        return;
-    }
-    r->pos++;
+    const Value* text = take_if(r, [](const Value* a) { return a->type == TYPE_STRING; });
+    if (!text) return;
     if (peek(r) && peek(r)->type == TYPE_BLOCK) r->pos++;
     const DrawState& st = r->st;
     int x, y;
     whole_point(st.place, at, &x, &y);
-    int64_t base = st.font_size < 5 ? 1 : (st.font_size + 4) / 9;
+    // (a size past 72 gives a scale past 8, the most there is)
+    int64_t base = st.font_size < 5 ? 1 : (std::min<int64_t>(st.font_size, 72) + 4) / 9;
     double scale = std::fabs(double(base) * double(st.place.sx));
-    int s = static_cast<int>(std::clamp<int64_t>(round_half_away(scale), 1, 8));
+    int s = scale >= 8 ? 8 : static_cast<int>(std::max<int64_t>(round_half_away(scale), 1));
     raster_bitmap_text(target_of(r), x, y, series_text(text->series, text->index), series_remaining(*text), s,
                        st.fill_on ? st.fill : st.stroke.pen);
 }
@@ -539,12 +535,8 @@ static void cmd_font(DrawRun* r) {
 }
 
 static void cmd_translate(DrawRun* r) {
-    const Value* v = peek(r);
-    if (!v || v->type != TYPE_PAIR) {
-        if (!v) r->stopped = true;
-        return;
-    }
-    r->pos++;
+    const Value* v = take_if(r, is_pair);
+    if (!v) return;
     r->st.place.tx = double(v->pair.x);
     r->st.place.ty = double(v->pair.y);
 }
@@ -606,11 +598,6 @@ static void cmd_reset(DrawRun* r) {
 
 // ---- the walk -------------------------------------------------------------------------------
 
-struct DrawCommand {
-    const char* name;
-    void (*run)(DrawRun*);
-};
-
 static const DrawCommand commands[] = {
     {"pen", cmd_pen},           {"fill-pen", cmd_fill_pen},     {"line-width", cmd_line_width},
     {"line-cap", cmd_line_cap}, {"line-join", cmd_skip_one},    {"line-pattern", cmd_line_pattern},
@@ -651,9 +638,6 @@ void draw_run_block(Image* target, const Value& block) {
     }
 }
 
-// Largest image `draw` makes for a pair: the cap every image of the system keeps.
-static const int64_t IMAGE_PIXEL_LIMIT = int64_t(1) << 28;
-
 void n_draw(Value* result, Value* args, int count) {
     const Value& where = args[0];
     if (where.type == TYPE_IMAGE) {
@@ -665,11 +649,11 @@ void n_draw(Value* result, Value* args, int count) {
         *result = where;
         return;
     }
-    int64_t w = std::max<int64_t>(1, where.pair.x), h = std::max<int64_t>(1, where.pair.y);
-    if (w > IMAGE_PIXEL_LIMIT || h > IMAGE_PIXEL_LIMIT || w * h > IMAGE_PIXEL_LIMIT) {
+    // a size past the cap every image keeps makes no image
+    if (!image_size_allowed(where.pair.x, where.pair.y)) {
         *result = Value{};
         return;
     }
-    *result = make_image(int(w), int(h));
+    *result = make_image(int(std::max<int64_t>(1, where.pair.x)), int(std::max<int64_t>(1, where.pair.y)));
     draw_run_block(result->image, args[1]);
 }

@@ -69,8 +69,10 @@ void raster_fill_rect(const RasterTarget& t, int x0, int y0, int x1, int y1, Rgb
 void raster_vertical_gradient(const RasterTarget& t, Rgb c1, Rgb c2);
 
 // An aliased line from (x0, y0) to (x1, y1): the one-step error-term walk, a square of side
-// 2 * half + 1 at every step, half = max(1, width) / 2 (widths 1 -> 1 pixel, 2 and 3 -> 3 pixels).
-// Long lines are walked only over the part that can reach the writable box.
+// 2 * half + 1 at every step, half = max(1, width) / 2 (widths 1 -> 1 pixel, 2 and 3 -> 3 pixels;
+// at most 2^20).
+// A line far longer than the image could show is first cut to a generous box around it (ends
+// rounded there, so its pixels near the image can move by a step), which bounds the walk.
 void raster_thick_line(const RasterTarget& t, int x0, int y0, int x1, int y1, Rgb c, int width);
 
 // Scanline fill of the polygon with integer corners xs[i], ys[i] (n corners, edges between
@@ -162,7 +164,8 @@ struct StrokeStyle {
 // no join geometry. With dashing, butt-capped dash and gap pieces are cut along the path, the
 // dash state carrying over from segment to segment; the gap pieces are blended in the gap
 // colour, then the dash pieces in the pen colour. Nothing is drawn when the pen is off (the gap
-// pieces of a dashed stroke still are).
+// pieces of a dashed stroke still are). Dash lengths below max(1/64, width / 256) count as that
+// much, and a stroke is cut into at most 2^18 pieces, so that any pattern ends in bounded time.
 void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const StrokeStyle& s,
                    bool closed);
 

@@ -45,8 +45,10 @@ void raster_set_pixel(const RasterTarget& t, int x, int y, Rgb c) {
 static void fill_box(const RasterTarget& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb c) {
     int left, top, right, bottom;
     raster_writable_box(t, &left, &top, &right, &bottom);
-    int xa = static_cast<int>(std::max<int64_t>(x0, left)), xb = static_cast<int>(std::min<int64_t>(x1, right));
-    int ya = static_cast<int>(std::max<int64_t>(y0, top)), yb = static_cast<int>(std::min<int64_t>(y1, bottom));
+    if (left >= right || top >= bottom) return;
+    int xa = static_cast<int>(std::clamp<int64_t>(x0, left, right)), xb = static_cast<int>(std::clamp<int64_t>(x1, left, right));
+    int ya = static_cast<int>(std::clamp<int64_t>(y0, top, bottom)), yb = static_cast<int>(std::clamp<int64_t>(y1, top, bottom));
+    if (xa >= xb) return;
     for (int y = ya; y < yb; y++) {
         uint8_t* p = pixel_at(t.image, xa, y);
         for (int x = xa; x < xb; x++, p += 4) put(p, c);
@@ -87,9 +89,9 @@ static bool cut_segment(int64_t* x0, int64_t* y0, int64_t* x1, int64_t* y1, doub
     return true;
 }
 
-// Widest half-width a thick line keeps: beyond it every square covers any image the engine can
-// hold many times over, and the walk below stays within a bounded number of steps.
-static const int64_t THICK_HALF_LIMIT = int64_t(1) << 24;
+// Widest half-width a thick line keeps (a line two million pixels wide): the walk below takes a
+// number of steps in proportion to it.
+static const int64_t THICK_HALF_LIMIT = int64_t(1) << 20;
 
 void raster_thick_line(const RasterTarget& t, int x0, int y0, int x1, int y1, Rgb c, int width) {
     int64_t half = std::min<int64_t>(std::max(1, width) / 2, THICK_HALF_LIMIT);
@@ -123,13 +125,16 @@ void raster_thick_line(const RasterTarget& t, int x0, int y0, int x1, int y1, Rg
             err += dx;
             y += sy;
         }
+        // (a strip outside the box is passed over without a call: long walks are mostly that)
         if (step_x) {
             int64_t col = x + sx * half;
-            fill_box(t, col, y - half, col + 1, y + half + 1, c);
+            if (col >= left && col < right && y + half >= top && y - half < bottom)
+                fill_box(t, col, y - half, col + 1, y + half + 1, c);
         }
         if (step_y) {
             int64_t row = y + sy * half;
-            fill_box(t, x - half, row, x + half + 1, row + 1, c);
+            if (row >= top && row < bottom && x + half >= left && x - half < right)
+                fill_box(t, x - half, row, x + half + 1, row + 1, c);
         }
     }
 }
@@ -165,6 +170,7 @@ void raster_copy_image(const RasterTarget& t, const Image* source, int x, int y,
     raster_writable_box(t, &left, &top, &right, &bottom);
     int64_t ja = std::max<int64_t>(0, int64_t(left) - x), jb = std::min<int64_t>(w, int64_t(right) - x);
     int64_t ia = std::max<int64_t>(0, int64_t(top) - y), ib = std::min<int64_t>(h, int64_t(bottom) - y);
+    if (ja >= jb) return;
     for (int64_t i = ia; i < ib; i++) {
         int64_t sy = nearest(i, source->height, h);
         uint8_t* p = pixel_at(t.image, static_cast<int>(x + ja), static_cast<int>(y + i));
@@ -179,6 +185,7 @@ void raster_blend_image(Image* target, const Image* source, int x, int y, int w,
     if (!target || !target->pixels || !source || !source->pixels || w < 1 || h < 1) return;
     int64_t ja = std::max<int64_t>(0, -int64_t(x)), jb = std::min<int64_t>(w, int64_t(target->width) - x);
     int64_t ia = std::max<int64_t>(0, -int64_t(y)), ib = std::min<int64_t>(h, int64_t(target->height) - y);
+    if (ja >= jb) return;
     for (int64_t i = ia; i < ib; i++) {
         int64_t sy = nearest(i, source->height, h);
         uint8_t* p = pixel_at(target, static_cast<int>(x + ja), static_cast<int>(y + i));

@@ -13,8 +13,9 @@ void coverage_blend(const CoverageBuffer& b, const RasterTarget& t, Rgb c) {
     int ra = std::max(0, top - b.y0), rb = std::min(b.ch, bottom - b.y0);
     for (int r = ra; r < rb; r++) {
         int c0 = std::max(b.lo[size_t(r)], left - b.x0), c1 = std::min(b.hi[size_t(r)], right - b.x0);
+        if (c0 >= c1) continue;
         const float* row = b.cov.data() + size_t(r) * size_t(b.cw);
-        uint8_t* p = t.image->pixels + (size_t(b.y0 + r) * size_t(t.image->width) + size_t(b.x0 + std::max(c0, 0))) * 4;
+        uint8_t* p = t.image->pixels + (size_t(b.y0 + r) * size_t(t.image->width) + size_t(b.x0 + c0)) * 4;
         for (int col = c0; col < c1; col++, p += 4) {
             float k = row[col];
             if (!(k > 0)) continue;

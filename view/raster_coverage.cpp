@@ -72,6 +72,7 @@ struct Edge {
     double xa, ya, dx, dy;  // start, and end minus start
     double ylo, yhi;        // crossed by the sub-scanlines with ylo <= y < yhi
     int winding;            // +1 going down, -1 going up
+    int r0, r1;             // the pixel rows it can reach: r0 <= row < r1
 };
 
 struct Crossing {
@@ -82,7 +83,7 @@ struct Crossing {
 // Scratch storage of polygon coverage, kept from one polygon to the next: the engine runs on
 // the one interpreter thread, and strokes add many small polygons.
 static std::vector<Edge> edges;
-static std::vector<int> row_start, row_edges, row_fill;
+static std::vector<int> by_start, active;  // edges by first row; the edges of the current row
 static std::vector<Crossing> crossings;
 static std::vector<double> row_x;      // per edge of a row: its crossing of each sub-scanline
 static std::vector<uint8_t> row_hit;   // per edge of a row: whether it crosses each sub-scanline
@@ -135,7 +136,22 @@ static void add_row(CoverageBuffer* b, int i, int r, const int* e0, const int* e
         std::all_of(row_hit.begin(), row_hit.begin() + 2 * SUBSCANLINES, [](uint8_t h) { return h != 0; })) {
         const double* xa = row_x.data();
         const double* xb = xa + SUBSCANLINES;
-        for (int j = 0; j < SUBSCANLINES; j++) add_span(row, left, right, std::min(xa[j], xb[j]), std::max(xa[j], xb[j]));
+        double sa[SUBSCANLINES], sb[SUBSCANLINES];
+        for (int j = 0; j < SUBSCANLINES; j++) {
+            sa[j] = std::min(xa[j], xb[j]);
+            sb[j] = std::max(xa[j], xb[j]);
+        }
+        // Column by column with the sum in a register: each column still takes its additions in
+        // the order of the sub-scanlines, and a span that misses it adds 0, which changes nothing.
+        for (int c = c0; c < c1; c++) {
+            double m = double(left + c);
+            float v = row[c];
+            for (int j = 0; j < SUBSCANLINES; j++) {
+                double w = std::min(sb[j], m + 1) - std::max(sa[j], m);
+                v += w > 0 ? static_cast<float>(w / SUBSCANLINES) : 0.0f;
+            }
+            row[c] = v;
+        }
         return;
     }
     Crossing* cross = crossings.data();
@@ -172,40 +188,33 @@ void coverage_polygon(CoverageBuffer* b, const RasterPoint* pts, int n) {
     int first = floor_in(ymin, b->y0, b->y0 + b->ch);
     int end = ceil_in(ymax, b->y0, b->y0 + b->ch);
     if (first >= end) return;
-    // The edges (from P[k-1] to P[k], horizontal ones left out) and, per pixel row, the edges
-    // that reach it in edge order, so that a sub-scanline looks only at those and finds their
-    // crossings in the order a scan of every edge would.
+    // The edges (from P[k-1] to P[k], horizontal ones left out), and the rows each reaches.
+    // Row by row the active edges are kept in edge order, so that a sub-scanline looks only at
+    // those and finds their crossings in the order a scan of every edge would; storage stays in
+    // proportion to the edges, however tall the polygon.
     edges.clear();
     for (int k = 0; k < n; k++) {
         const RasterPoint& p = pts[k == 0 ? n - 1 : k - 1];
         const RasterPoint& q = pts[k];
         if (!(p.y != q.y)) continue;
-        edges.push_back(Edge{p.x, p.y, q.x - p.x, q.y - p.y, std::min(p.y, q.y), std::max(p.y, q.y), p.y < q.y ? 1 : -1});
+        double ylo = std::min(p.y, q.y), yhi = std::max(p.y, q.y);
+        int r0 = floor_in(ylo, first, end), r1 = std::min(floor_in(yhi, first, end) + 1, end);
+        edges.push_back(Edge{p.x, p.y, q.x - p.x, q.y - p.y, ylo, yhi, p.y < q.y ? 1 : -1, r0, r1});
     }
-    int rows = end - first;
-    row_start.assign(size_t(rows) + 1, 0);
-    auto row_range = [&](const Edge& d, int* r0, int* r1) {
-        *r0 = floor_in(d.ylo, first, end) - first;
-        *r1 = std::min(floor_in(d.yhi, first, end) + 1, end) - first;
-    };
-    for (const Edge& d : edges) {
-        int r0, r1;
-        row_range(d, &r0, &r1);
-        for (int r = r0; r < r1; r++) row_start[size_t(r) + 1]++;
-    }
-    for (int r = 0; r < rows; r++) row_start[size_t(r) + 1] += row_start[size_t(r)];
-    row_edges.resize(size_t(row_start[size_t(rows)]));
-    row_fill.assign(row_start.begin(), row_start.end() - 1);
-    for (int k = 0; k < int(edges.size()); k++) {
-        int r0, r1;
-        row_range(edges[size_t(k)], &r0, &r1);
-        for (int r = r0; r < r1; r++) row_edges[size_t(row_fill[size_t(r)]++)] = k;
-    }
+    by_start.resize(edges.size());
+    for (size_t k = 0; k < edges.size(); k++) by_start[k] = int(k);
+    std::sort(by_start.begin(), by_start.end(), [](int a, int c) { return edges[size_t(a)].r0 < edges[size_t(c)].r0; });
     crossings.resize(std::max<size_t>(crossings.size(), edges.size()));
+    active.clear();
+    size_t next = 0;
     for (int i = first; i < end; i++) {
-        const int* e0 = row_edges.data() + row_start[size_t(i - first)];
-        const int* e1 = row_edges.data() + row_start[size_t(i - first) + 1];
-        add_row(b, i, i - b->y0, e0, e1);
+        active.erase(std::remove_if(active.begin(), active.end(), [i](int k) { return edges[size_t(k)].r1 <= i; }),
+                     active.end());
+        for (; next < by_start.size() && edges[size_t(by_start[next])].r0 <= i; next++) {
+            int k = by_start[next];
+            if (edges[size_t(k)].r1 > i) active.insert(std::upper_bound(active.begin(), active.end(), k), k);
+        }
+        if (!active.empty()) add_row(b, i, i - b->y0, active.data(), active.data() + active.size());
     }
 }
 

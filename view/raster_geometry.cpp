@@ -48,6 +48,15 @@ static void bounds(const RasterPoint* pts, int n, double* x0, double* y0, double
 // small shapes do not each allocate (the engine runs on the one interpreter thread).
 static CoverageBuffer dash_buffer, gap_buffer;
 
+// Storage a buffer keeps for the next operation; a larger one (an image-wide shape on a large
+// image) is given back once blended.
+static const size_t KEPT_CELLS = size_t(1) << 22;
+
+static void blend_and_release(CoverageBuffer* b, const RasterTarget& t, Rgb c, bool blend = true) {
+    if (blend) coverage_blend(*b, t, c);
+    if (b->cov.capacity() > KEPT_CELLS) *b = CoverageBuffer{};
+}
+
 static void reset_over(CoverageBuffer* b, const RasterTarget& t, const RasterPoint* pts, int n, double margin) {
     double x0, y0, x1, y1;
     bounds(pts, n, &x0, &y0, &x1, &y1);
@@ -58,22 +67,25 @@ void raster_fill_polygon(const RasterTarget& t, const RasterPoint* pts, int n, R
     if (n <= 2) return;
     reset_over(&dash_buffer, t, pts, n, 0);
     coverage_polygon(&dash_buffer, pts, n);
-    coverage_blend(dash_buffer, t, c);
+    blend_and_release(&dash_buffer, t, c);
 }
 
-// Shortest dash or gap piece. A pattern of zero lengths would otherwise cut a path into pieces
-// of a millionth of a pixel; at a 64th the pieces still lie far below what coverage resolves.
-static const double DASH_PIECE_MIN = 1.0 / 64;
+// Shortest dash or gap piece: a 64th of a pixel, and for wide strokes a 256th of the width. A
+// pattern of zero lengths would otherwise cut a path into pieces of a millionth of a pixel; at
+// these sizes the pieces still lie far below what coverage resolves, and the work of a stroke
+// stays in proportion to the pixels it can reach however wide it is.
+static double shortest_piece(double width) { return std::max(1.0 / 64, std::fabs(width) / 256); }
 
 // The dash walk: which length of the pattern is current, whether it is drawn, and how much of
 // it is left.
 struct DashWalk {
     const StrokeStyle* s;
+    double shortest;
     int index = 0;
     bool on = true;
     double rest = 0;
 
-    static double length_of(double d) { return d >= DASH_PIECE_MIN ? d : DASH_PIECE_MIN; }
+    double length_of(double d) const { return d >= shortest ? d : shortest; }
     void next() {
         index = (index + 1) % s->dash_count;
         on = !on;
@@ -161,15 +173,15 @@ void raster_stroke(const RasterTarget& t, const RasterPoint* pts, int n, const S
         reset_over(&dash_buffer, t, pts, n, 0.75 * w + 1);
         if (n == 1) coverage_segment(&dash_buffer, s.cap, pts[0], pts[0], w);
         for (int k = 0; k < segments; k++) coverage_segment(&dash_buffer, s.cap, pts[k], pts[(k + 1) % n], w);
-        coverage_blend(dash_buffer, t, s.pen);
+        blend_and_release(&dash_buffer, t, s.pen);
         return;
     }
     reset_over(&dash_buffer, t, pts, n, 0.75 * w + 1);
     reset_over(&gap_buffer, t, pts, n, 0.75 * w + 1);
-    DashWalk d{&s};
-    d.rest = DashWalk::length_of(s.dashes[0]);
+    DashWalk d{&s, shortest_piece(w)};
+    d.rest = d.length_of(s.dashes[0]);
     long pieces = 0;
     for (int k = 0; k < segments; k++) dash_segment(&d, pts[k], pts[(k + 1) % n], w, &pieces);
-    coverage_blend(gap_buffer, t, s.gap);
-    if (s.pen_on) coverage_blend(dash_buffer, t, s.pen);
+    blend_and_release(&gap_buffer, t, s.gap);
+    blend_and_release(&dash_buffer, t, s.pen, s.pen_on);
 }

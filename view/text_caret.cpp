@@ -8,6 +8,7 @@
 #include "core/intern.h"
 #include "core/series.h"
 #include "lang/object.h"
+#include "natives/arith.h"
 #include "view/textlayout.h"
 
 // A face's text from its index: its characters and their count; false when `text` is not a string.
@@ -57,13 +58,15 @@ static Wrap wrap_of(const Value& face) {
     if (!para || para->type != TYPE_OBJECT) return w;
     Value p = *para;
     Value* tabs = object_field(p, "tabs");
-    // A tab stop needs a positive width; 0 or below measures as the default.
-    if (tabs && tabs->type == TYPE_INTEGER && tabs->integer > 0) w.tabs = tabs->integer;
+    // A tab stop needs a positive width; 0 or below measures as the default. Stops are held to
+    // 2^24 pixels, so that no text's width overflows.
+    if (tabs && tabs->type == TYPE_INTEGER && tabs->integer > 0) w.tabs = std::min<int64_t>(tabs->integer, 1 << 24);
     Value* wrap = object_field(p, "wrap?");
     Value* size = object_field(face, "size");
     if (wrap && is_true(*wrap) && size && size->type == TYPE_PAIR && size->pair.x > 8) {
         w.on = true;
-        w.width = std::max<int64_t>(16, size->pair.x - pair_x_field(&p, "origin") - pair_x_field(&p, "margin"));
+        w.width = std::max<int64_t>(
+            16, arith_wrap_sub(arith_wrap_sub(size->pair.x, pair_x_field(&p, "origin")), pair_x_field(&p, "margin")));
     }
     return w;
 }
@@ -141,11 +144,11 @@ void n_offset_to_caret(Value* result, Value* args, int count) {
     TextFont f = text_font_of(face);
     int64_t ox, oy;
     text_origin_of(face, &ox, &oy);
-    int64_t line = std::max<int64_t>(0, py - oy) / text_line_height(f);
+    int64_t line = std::max<int64_t>(0, arith_wrap_sub(py, oy)) / text_line_height(f);
     int64_t i = line_start(t, line), sum = 0;
     for (; i < t.length && t.chars[i] != '\n'; i++) {
         int64_t w = text_char_width(f, static_cast<unsigned char>(t.chars[i]));
-        if (px - ox < sum + w / 2) break;
+        if (arith_wrap_sub(px, ox) < sum + w / 2) break;
         sum += w;
     }
     *result = text_at(t, i);
@@ -181,7 +184,8 @@ void n_caret_to_offset(Value* result, Value* args, int count) {
             start = k + 1;
         }
     TextFont f = text_font_of(face);
-    *result = make_pair(ox + text_full_width(f, t.chars + start, size_t(i - start)), oy + feeds * text_line_height(f));
+    *result = make_pair(arith_wrap_add(ox, text_full_width(f, t.chars + start, size_t(i - start))),
+                        arith_wrap_add(oy, feeds * text_line_height(f)));
 }
 
 // Sets the field `name` of an object, adding it when missing.
@@ -198,6 +202,7 @@ void n_textinfo(Value* result, Value* args, int count) {
     const Value& which = args[2];
     int64_t line = 0;
     if (which.type == TYPE_INTEGER) line = which.integer;
+    else if (which.type == TYPE_DECIMAL) line = which.decimal > 0 ? int64_t(std::min(which.decimal, 9e18)) : 0;
     else if (same_text(which, t)) line = int64_t(which.index) - int64_t(t.string.index);
     int64_t start = line_start(t, line), end = start;
     while (end < t.length && t.chars[end] != '\n') end++;

@@ -8,6 +8,7 @@
 #include "core/ascii.h"
 #include "core/series.h"
 #include "lang/object.h"
+#include "natives/arith.h"
 
 // Widths of the characters 32 (space) to 126 (tilde): at 12 units for sizes below 20, at 24
 // units for sizes from 20 up.
@@ -56,8 +57,8 @@ TextFont text_font_of(const Value& face) {
 static void add_pair_field(const Value* object, const char* name, int64_t* x, int64_t* y) {
     Value* v = object ? object_field(*object, name) : nullptr;
     if (!v || v->type != TYPE_PAIR) return;
-    *x += v->pair.x;
-    *y += v->pair.y;
+    *x = arith_wrap_add(*x, v->pair.x);  // integer arithmetic wraps
+    *y = arith_wrap_add(*y, v->pair.y);
 }
 
 void text_origin_of(const Value& face, int64_t* x, int64_t* y) {

@@ -16,20 +16,11 @@
 #include "lang/boot.h"
 #include "lang/load.h"
 #include "lang/mold.h"
+#include "tests/fuzz/fuzz_reader.h"
 #include "view/draw.h"
 
 namespace {
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    uint8_t take() {
-        if (size == 0) return 0;
-        size--;
-        return *data++;
-    }
-    bool empty() const { return size == 0; }
-};
 
 const char* const commands[] = {
     "pen", "fill-pen", "line-width", "line-cap", "line-join", "line-pattern", "anti-alias", "color",

@@ -18,19 +18,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lang"))
 from tally import Tally  # noqa: E402
-from servers import Nginx  # noqa: E402
+from servers import Nginx, hermetic_env as clean_env  # noqa: E402
 from terminal_test import Terminal  # noqa: E402
 
 EXE = None
 BIG = bytes((i * 31 + i // 97) % 256 for i in range(3 * 1024 * 1024))
 TALLY = Tally()
 check = TALLY.check
-
-
-def clean_env(**extra):
-    env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower() and k not in ("SSL_CERT_FILE", "CURL_CA_BUNDLE")}
-    env.update(extra)
-    return env
 
 
 def run(code, env):

@@ -142,12 +142,12 @@ TEST_F(Registration, WaitPollsTheKindsHandle) {
     ASSERT_EQ(read(pipe_fds[0], &byte, 1), 1);
 }
 
-TEST_F(Registration, AUnitsRecordReplacesItsStandIn) {
-    EXPECT_EQ(run("open [scheme: 'smtp]"), "!! native-not-implemented");
+TEST_F(Registration, ARecordReplacesTheOneOfItsName) {
+    EXPECT_EQ(run("port? open [scheme: 'smtp]"), "true");
     url_register_scheme(&smtp_scheme);
     EXPECT_EQ(run("open [scheme: 'smtp]"), "\"mail unit\"");
-    port_units_init();  // start-up's registrations again: the stand-in is back
-    EXPECT_EQ(run("open [scheme: 'smtp]"), "!! native-not-implemented");
+    port_units_init();  // start-up's registrations again: the mail unit's own record is back
+    EXPECT_EQ(run("port? open [scheme: 'smtp]"), "true");
 }
 
 TEST_F(Registration, UrlsWithoutAReaderGoToAnyOtherUrl) {

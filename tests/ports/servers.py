@@ -1,11 +1,22 @@
 """Real servers for the tests and benchmarks, on loopback: a test certificate authority and
-server certificates made with openssl, and nginx serving a folder over HTTP and HTTPS. Each
-server runs in the foreground of its own process and is stopped by its process id.
+server certificates made with openssl, nginx serving a folder over HTTP and HTTPS, dovecot
+serving Maildir folders over POP3 and IMAP, and an SMTP server that records what arrives.
+Each server runs in the foreground of its own process and is stopped by its process id.
 """
+import json
 import os
 import socket
 import subprocess
 import time
+
+
+def hermetic_env(**extra):
+    """The environment for a client under test: no proxy settings (every request stays on this
+    machine) and no trust bundle unless the test names one."""
+    env = {k: v for k, v in os.environ.items()
+           if "proxy" not in k.lower() and k not in ("SSL_CERT_FILE", "CURL_CA_BUNDLE")}
+    env.update(extra)
+    return env
 
 
 def free_port(host="127.0.0.1"):
@@ -119,3 +130,157 @@ class Nginx:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+
+def stop_process_group(process, grace=0.5):
+    """SIGTERM to a server started in a session of its own, then SIGKILL to its whole group."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            pass
+    try:
+        os.killpg(process.pid, 9)
+    except ProcessLookupError:
+        pass
+    process.wait()
+
+
+DOVECOT_CONF = """
+base_dir = {dir}/run
+state_dir = {dir}/state
+log_path = {dir}/dovecot.log
+instance_name = zavik-test-{imap}
+protocols = imap pop3
+listen = 127.0.0.1
+hostname = test.local
+ssl = {ssl}
+{ssl_files}
+disable_plaintext_auth = no
+auth_mechanisms = plain login
+auth_failure_delay = 0
+mail_location = maildir:~/Maildir
+first_valid_uid = 1
+passdb {{
+  driver = passwd-file
+  args = {dir}/users
+}}
+userdb {{
+  driver = passwd-file
+  args = {dir}/users
+}}
+service imap-login {{
+  chroot =
+  inet_listener imap {{
+    address = 127.0.0.1, 127.0.0.2
+    port = {imap}
+  }}
+  inet_listener imaps {{
+    port = 0
+  }}
+}}
+service pop3-login {{
+  chroot =
+  inet_listener pop3 {{
+    address = 127.0.0.1, 127.0.0.2
+    port = {pop3}
+  }}
+  inet_listener pop3s {{
+    port = 0
+  }}
+}}
+service anvil {{
+  chroot =
+}}
+"""
+
+
+class Dovecot:
+    """dovecot serving POP3 on .pop3 and IMAP on .imap (127.0.0.1 and, for a name mismatch,
+    127.0.0.2) for users whose Maildir folders the caller fills: mailboxes maps a user to
+    {folder: [message bytes ...]} ("INBOX" or another folder name), stored in that order.
+    Every password is "secret". With tls (a folder holding server.pem and server.key from
+    make_certificates) it offers STARTTLS and STLS and requires TLS before any login."""
+
+    def __init__(self, folder, mailboxes, tls=None):
+        self.folder = folder
+        os.chmod(folder, 0o755)
+        self.imap, self.pop3 = free_port(), free_port()
+        with open(os.path.join(folder, "users"), "w") as f:
+            for user in mailboxes:
+                f.write("%s:{PLAIN}secret:65534:65534::%s/home/%s::\n" % (user, folder, user))
+        for user, folders in mailboxes.items():
+            for name, messages in folders.items():
+                self.store(user, name, messages)
+        ssl_files = ""
+        if tls:
+            ssl_files = "ssl_cert = <%s/server.pem\nssl_key = <%s/server.key" % (tls, tls)
+        conf = os.path.join(folder, "dovecot.conf")
+        with open(conf, "w") as f:
+            f.write(DOVECOT_CONF.format(dir=folder, imap=self.imap, pop3=self.pop3,
+                                        ssl="required" if tls else "no", ssl_files=ssl_files))
+        self.process = subprocess.Popen(["dovecot", "-F", "-c", conf], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+        if not (wait_for_port(self.imap) and wait_for_port(self.pop3)):
+            self.stop()
+            raise RuntimeError("dovecot did not start: " + self.log())
+
+    def maildir(self, user, name="INBOX"):
+        base = os.path.join(self.folder, "home", user, "Maildir")
+        return base if name == "INBOX" else os.path.join(base, "." + name)
+
+    def store(self, user, name, messages):
+        path = self.maildir(user, name)
+        for sub in ("cur", "new", "tmp"):
+            os.makedirs(os.path.join(path, sub), exist_ok=True)
+        for i, message in enumerate(messages):
+            with open(os.path.join(path, "cur", "%d.M%dP1.test.local:2,S" % (1700000000 + i, i)), "wb") as f:
+                f.write(message)
+        subprocess.run(["chown", "-R", "65534:65534", os.path.join(self.folder, "home")], check=True)
+
+    def log(self):
+        try:
+            with open(os.path.join(self.folder, "dovecot.log")) as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def stop(self):
+        stop_process_group(self.process)
+
+
+class SmtpServer:
+    """tests/ports/smtp_server.py on loopback (see there): .port, and what arrived through
+    messages() and logins(). With tls (a folder from make_certificates) it requires STARTTLS;
+    with deliver (a Maildir folder) it also stores each message there."""
+
+    def __init__(self, folder, tls=None, deliver=None):
+        self.port = free_port()
+        self.record = os.path.join(folder, "smtp-%d.jsonl" % self.port)
+        args = ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "smtp_server.py"),
+                str(self.port), self.record]
+        if tls:
+            args += [os.path.join(tls, "server.pem"), os.path.join(tls, "server.key")]
+        if deliver:
+            args += ["--deliver", deliver]
+        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+        if self.process.stdout.readline().strip() != b"ready":
+            self.stop()
+            raise RuntimeError("the SMTP server did not start: " + self.process.stderr.read().decode())
+
+    def read_record(self, suffix):
+        try:
+            with open(self.record + suffix) as f:
+                return [json.loads(line) for line in f]
+        except OSError:
+            return []
+
+    def messages(self):
+        return self.read_record("")
+
+    def logins(self):
+        return self.read_record(".auth")
+
+    def stop(self):
+        stop_process_group(self.process)

@@ -110,6 +110,12 @@ TEST_F(Raster, ThickLinesWithFarEndsEndAndKeepTheirPixels) {
     raster_thick_line(far.target(), INT_MIN, 7, INT_MAX, 7, Rgb{255, 255, 255}, 3);
     EXPECT_EQ(48, near.lit());
     EXPECT_EQ(0, memcmp(near.image()->pixels, far.image()->pixels, 16 * 16 * 4));
+    // ends near the largest integer: the squares lie far right of the image and write nothing
+    Canvas edge(8, 8);
+    raster_thick_line(edge.target(), INT_MAX - 5, 3, INT_MAX, 3, Rgb{1, 1, 1}, 5);
+    raster_fill_rect(edge.target(), INT_MAX - 1, INT_MIN, INT_MAX, INT_MAX, Rgb{1, 1, 1});
+    raster_fill_rect(edge.target(RasterClip{true, 20, 20, 30, 30}), 0, 0, 8, 8, Rgb{1, 1, 1});
+    EXPECT_EQ(0, edge.lit());
     Canvas wide(8, 8);
     raster_thick_line(wide.target(), 3, 3, 3, 3, Rgb{1, 1, 1}, INT_MAX);
     EXPECT_EQ(64, wide.lit());
