@@ -43,10 +43,8 @@ build() {  # build DIR [CMAKE ARGS...]
     cmake --build "$dir" -j"$JOBS" >&2
 }
 
-run_suite() {  # run_suite DIR LABEL: unit tests, then script tests; adds to the totals
+run_scripts() {  # run_scripts DIR LABEL: the script tests; adds to the totals
     local dir=$1 label=$2 out
-    echo "== $label: unit tests"
-    if "$dir/unit-tests" --gtest_brief=1; then :; else FAILED_SUITES+=("$label unit"); fi
     echo "== $label: script tests"
     out=$(python3 "$ROOT/tests/run_tests.py" "$dir/zavik-view") || true
     echo "$out"
@@ -54,6 +52,15 @@ run_suite() {  # run_suite DIR LABEL: unit tests, then script tests; adds to the
     line=$(echo "$out" | tail -n 1)
     PASSED=$((PASSED + $(echo "$line" | sed -E 's/^([0-9]+) passed.*/\1/')))
     FAILED=$((FAILED + $(echo "$line" | sed -E 's/.* ([0-9]+) failed.*/\1/')))
+}
+
+run_suite() {  # run_suite DIR LABEL: unit tests, then script tests; adds to the totals
+    local dir=$1 label=$2
+    echo "== $label: unit tests"
+    if "$dir/unit-tests" --gtest_brief=1; then :; else FAILED_SUITES+=("$label unit"); fi
+    run_scripts "$dir" "$label"
+    # The same scripts by the tree walk alone, with every fast path off.
+    Z2_REFERENCE_WALK=1 run_scripts "$dir" "$label reference walk"
     for t in "$ROOT"/tests/*/*_test.py; do
         [ -e "$t" ] || continue
         echo "== $label: $(basename "$t")"

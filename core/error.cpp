@@ -103,10 +103,7 @@ Value error_value_from_raised(Series* near) {
         r->near = near;
         e.prepared = nullptr;
         e.expected.clear();
-        Value v{};
-        v.type = TYPE_ERROR;
-        v.error.rec = r;
-        return v;
+        return make_error_value(r);
     }
     r->near = near;
     auto set = [r](int i, uint8_t kind, const std::string& text) {
@@ -150,10 +147,7 @@ Value error_value_from_raised(Series* near) {
         if (e.has_text2) set(2, ARG_STRING, e.text2);
     }
     g.error.expected.clear();
-    Value v{};
-    v.type = TYPE_ERROR;
-    v.error.rec = r;
-    return v;
+    return make_error_value(r);
 }
 
 // The datatypes named in an expected-types text (ids 0 to 37, then any-string! and series!).

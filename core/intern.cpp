@@ -114,6 +114,7 @@ static Symbol* store(Entry** slot, uint32_t hash, const char* text, uint32_t len
     e->sym.fold = fold;
     e->sym.cache_start = &no_remembered_lookup;
     e->sym.cache_slot = nullptr;
+    e->sym.native_row = -1;
     e->hash = hash;
     *slot = e;
     used++;

@@ -13,6 +13,7 @@ struct Symbol {
     uint32_t id;       // unique per spelling
     uint32_t fold;     // id shared by every spelling that differs only in letter case
     bool cache_own;    // the remembered slot is the start context's own, not a parent's
+    int16_t native_row;// the first native-table row of this name, or -1 (set at start-up)
     // The last lookup of this spelling (see ctx_resolve_cached): where it started and the slot
     // it found; the start is &no_remembered_lookup when there is none. Forgotten whenever the
     // context layout changes.

@@ -31,13 +31,13 @@ struct State {
     int catch_depth;          // catch points active; catch and traps restore it
     RaisedError error;        // the raised error state; persists until the next raise
     Value thrown;             // value travelling to a catch point
-    Symbol* path_refs[LIMIT_PATH_REFINEMENTS];  // refinements collected by the last path call
-    int path_ref_count;       //   cleared when a call takes them
     long loop_limit;          // Z2_LOOP_LIMIT (0 = none), read on first use
     bool loop_limit_read;     //   whether it has been read
     bool settrace;            // Z2_SETTRACE is set
     void (*trace_error)();    // writes the trace line of a raised error before it unwinds (set at
                               //   start-up when Z2_TRACE is set), else null
+    bool reference_walk;      // Z2_REFERENCE_WALK is set: the tree walk alone, no fast path (see
+                              //   lang/eval.h); read once at start-up, before any native is made
     uintptr_t stack_limit;    // deepest machine stack address calls may reach, or 0 (no check)
     Value collect_target;     // block that `keep` appends to inside `collect`; collect restores it
     RunningCall* calls;       // running script-function calls, innermost last (collected memory)

@@ -196,6 +196,11 @@ inline Value make_word(TypeId t, Symbol* sym, Context* binding = nullptr) {
 }
 Value make_word_text(TypeId t, const char* name);
 inline Value make_object(Context* c) { return make_cell(TYPE_OBJECT, cell_word(c)); }
+// The function! and native! values of a record (core/function.h).
+inline Value make_function_value(Function* f) { return make_cell(TYPE_FUNCTION, cell_word(f)); }
+inline Value make_native_value(Function* f) { return make_cell(TYPE_NATIVE, cell_word(f)); }
+// An error! value: of a record made by try, or of none (the error native's).
+inline Value make_error_value(ErrorRecord* r) { return make_cell(TYPE_ERROR, cell_word(r)); }
 inline Value make_datatype(TypeId id) { return make_cell(TYPE_DATATYPE, id); }
 inline Value make_time(int64_t secs, int32_t nanos) {
     return make_cell(TYPE_TIME, cell_word(secs), static_cast<uint32_t>(nanos));

@@ -30,12 +30,9 @@ Value boot_native_value(int row) {
     const NativeEntry& e = native_table[row];
     Function* f = make_native_record(scan_spec(e.spec));
     f->name = intern(e.name);
-    f->native_index = native_table_find(e.name);  // the first row with that name
-    native_set_routine(f, e.routine);
-    Value v{};
-    v.type = TYPE_NATIVE;
-    v.func = f;
-    return v;
+    f->native_index = native_row_of(f->name);  // the first row with that name
+    native_attach_row(f, row);
+    return make_native_value(f);
 }
 
 static void put_global(const char* name, const Value& v) { ctx_put(g.global, intern(name), v); }
@@ -116,10 +113,7 @@ static void define_support_natives() {
     f->name = intern("raise-error");
     f->routine = n_raise_error;
     call_route_update(f);
-    Value v{};
-    v.type = TYPE_NATIVE;
-    v.func = f;
-    put_global("raise-error", v);
+    put_global("raise-error", make_native_value(f));
 }
 
 static void define_initial_system() {
@@ -138,8 +132,10 @@ void boot_environment() {
     g.chain = g.global;
     g.settrace = getenv("Z2_SETTRACE") != nullptr;
     g.trace_error = getenv("Z2_TRACE") ? diagnostic_trace_error : nullptr;
+    g.reference_walk = getenv("Z2_REFERENCE_WALK") != nullptr;
     port_units_init();
 
+    native_table_index_names();
     for (int row = 0; row < NATIVE_COUNT; row++) put_global(native_table[row].name, boot_native_value(row));
 
     for (const auto& op : operators) {
@@ -324,7 +320,7 @@ void boot_run_texts(const BootImage& image) {
         put_back_native(name);
     }
     boot_image_close(&reader);
-    shortcut_attach_all();
+    if (!g.reference_walk) shortcut_attach_all();
 }
 
 void boot_run_extra_module() {

@@ -149,7 +149,7 @@ void call_route_update(Function* f) {
     if (f->cell_count > CALL_INLINE_CELLS || f->is_routine) {
         f->call_route = ROUTE_GATHERED;
     } else if (f->is_native) {
-        bool own_rule = f->native_index == call_row_do || f->native_index == call_row_make;
+        bool own_rule = native_gather(f) != GATHER_BY_SPEC;
         f->call_route = own_rule || !f->routine ? ROUTE_GATHERED
                         : f->conditional        ? ROUTE_CONDITIONAL
                                                 : ROUTE_NATIVE;
@@ -252,18 +252,10 @@ static Value evaluate_next(Series* s, uint32_t* pos) {
     return *pos < s->length ? do_expression(s, pos) : make_unset();
 }
 
-static int row_of(const char* name) {
-    int row = native_table_find(name);
-    return row < 0 ? -2 : row;
-}
-
-const int call_row_do = row_of("do");
-const int call_row_make = row_of("make");
-
 // `do`: one expression; a function it yields is called with arguments from the block.
 static Value gather_do(Function* f, Series* s, uint32_t* pos) {
     Value v = evaluate_next(s, pos);
-    if (v.type == TYPE_FUNCTION || v.type == TYPE_NATIVE) return call_gathered(v.func, s, pos);
+    if (v.type == TYPE_FUNCTION || v.type == TYPE_NATIVE) return call_gathered(v.func, s, pos, nullptr, 0);
     return call_with_args(f, &v, 1);
 }
 
@@ -321,13 +313,11 @@ void call_gather_refinements(Function* f, Value* args, Symbol* const* refs, int 
     }
 }
 
-Value call_gathered(Function* f, Series* s, uint32_t* pos) {
-    Symbol* refs[LIMIT_PATH_REFINEMENTS];
-    int ref_names = call_take_path_refinements(refs);
-
-    if (f->is_native) {
-        if (f->native_index == call_row_do) return gather_do(f, s, pos);
-        if (f->native_index == call_row_make) return gather_make(f, s, pos);
+Value call_gathered(Function* f, Series* s, uint32_t* pos, Symbol* const* refs, int ref_names) {
+    switch (native_gather(f)) {
+        case GATHER_DO: return gather_do(f, s, pos);
+        case GATHER_MAKE: return gather_make(f, s, pos);
+        default: break;
     }
 
     // Plain argument cells are each written below; the cells of refinements start as none, and
@@ -343,26 +333,16 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos) {
 
 // ---- natives ---------------------------------------------------------------------------------
 
-static Value function_value(Function* f) {
-    Value v{};
-    v.type = TYPE_FUNCTION;
-    v.func = f;
-    return v;
-}
-
 void n_func(Value* result, Value* args, int count) {
-    *result = function_value(make_function(args[0], args[1]));
+    *result = make_function_value(make_function(args[0], args[1]));
 }
 
 void n_does(Value* result, Value* args, int count) {
-    *result = function_value(make_function(make_block(1), args[0]));
+    *result = make_function_value(make_function(make_block(1), args[0]));
 }
 
 void n_native(Value* result, Value* args, int count) {
-    Value v{};
-    v.type = TYPE_NATIVE;
-    v.func = make_native_record(args[0]);
-    *result = v;
+    *result = make_native_value(make_native_record(args[0]));
 }
 
 void n_return(Value* result, Value* args, int count) {

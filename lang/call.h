@@ -2,8 +2,8 @@
 // and invoking natives and functions with their frames.
 #pragma once
 
-#include <cstring>
 
+#include "core/assert.h"
 #include "core/function.h"
 #include "core/series.h"
 #include "core/state.h"
@@ -14,11 +14,9 @@ Function* make_function(const Value& spec, const Value& body);
 // A native! record made from a spec (native, action, op and routine): not attached to a row.
 Function* make_native_record(const Value& spec);
 // Calls f with arguments gathered from s after *pos (the function's word or path was just
-// consumed); advances *pos past the arguments.
-Value call_gathered(Function* f, Series* s, uint32_t* pos);
-// The rows of `do` and `make`, whose call sites gather their arguments by rules of their own.
-extern const int call_row_do;
-extern const int call_row_make;
+// consumed); advances *pos past the arguments. refs[0..ref_names) are the refinements a path
+// named.
+Value call_gathered(Function* f, Series* s, uint32_t* pos, Symbol* const* refs, int ref_names);
 // Functions and natives with at most this many argument cells have their arguments gathered by
 // the evaluator's call of a word itself, through the inline expression walk (see
 // eval_word_call).
@@ -30,17 +28,6 @@ enum { CALL_MAKE_CELLS = 4 };
 // calls it, and so does every change of them afterwards (a routine attached, a shortcut, a
 // table row).
 void call_route_update(Function* f);
-// Moves the refinements the last path call collected (g.path_refs) into refs, which has room
-// for LIMIT_PATH_REFINEMENTS, and returns how many. They leave g before any argument is
-// evaluated: arguments may call through paths of their own.
-inline int call_take_path_refinements(Symbol** refs) {
-    int n = g.path_ref_count;
-    if (n) {
-        memcpy(refs, g.path_refs, sizeof(Symbol*) * n);
-        g.path_ref_count = 0;
-    }
-    return n;
-}
 // After the plain arguments of a call: the refinements a path named (refs[0..ref_names)), then
 // the refinement values that follow in the block, with their arguments, into the cells of args.
 void call_gather_refinements(Function* f, Value* args, Symbol* const* refs, int ref_names, Series* s,
@@ -53,6 +40,7 @@ Value call_function(Function* f, Value* args, int count);
 [[noreturn]] void call_not_implemented(const Function* f);
 // Runs a native's routine as the current native; the record has a routine.
 inline Value call_native(Function* f, Value* args, int count) {
+    ASSERT(f->routine, "a native called without its routine");
     Function* previous = g.current_native;
     g.current_native = f;
     Value result{};

@@ -1,7 +1,7 @@
 // Running a script function's body in its frame: the frame's values are saved on the machine
 // stack and put back after the body, and the arguments go straight into their slots. Written
 // out where calls are made most: in the evaluator's call of a word (see lang/eval.cpp) and in
-// call_function.
+// call_function. The invariants at the top of lang/eval.cpp hold here.
 #pragma once
 
 #include "core/context.h"

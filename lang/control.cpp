@@ -12,6 +12,7 @@
 #include "lang/eval.h"
 #include "lang/eval_walk.h"
 #include "lang/load.h"
+#include "lang/native_specs.h"
 #include "natives/compare.h"
 
 // A body as the conditionals, case, switch and collect run it: a block or paren is walked where
@@ -38,17 +39,13 @@ void n_either(Value* result, Value* args, int count) { run_conditional(CONDITION
 
 void n_unless(Value* result, Value* args, int count) { run_conditional(CONDITIONAL_UNLESS, result, args); }
 
-Conditional control_conditional_of(const Function* f) {
-    Conditional kind = f->routine == n_if       ? CONDITIONAL_IF
-                       : f->routine == n_either ? CONDITIONAL_EITHER
-                       : f->routine == n_unless ? CONDITIONAL_UNLESS
-                                                : CONDITIONAL_NONE;
+Conditional control_conditional_of(const Function* f, uint8_t kind) {
     if (kind == CONDITIONAL_NONE || f->infix || f->ref_count != 0) return CONDITIONAL_NONE;
     if (f->arg_count != 1 + control_conditional_blocks(kind)) return CONDITIONAL_NONE;
     for (int i = 0; i < f->arg_count; i++) {
         if (f->arg_kinds[i] != ARG_EVALUATED) return CONDITIONAL_NONE;
     }
-    return kind;
+    return static_cast<Conditional>(kind);
 }
 
 // A case action: a block or paren is done, any other value simply evaluated (a word gives its
@@ -61,7 +58,7 @@ static Value case_action(const Value& action) {
 void n_case(Value* result, Value* args, int count) {
     *result = make_none();
     if (args[0].type != TYPE_BLOCK) return;
-    bool all = is_true(args[1]);
+    bool all = native_flag(args, count, native_cell(SPEC_CASE, "/all"));
     Series* s = args[0].series;
     uint32_t pos = args[0].index;
     while (pos < s->length && g.pending_exit == EXIT_NONE) {
@@ -116,7 +113,8 @@ void n_switch(Value* result, Value* args, int count) {
             }
         }
     }
-    *result = is_true(args[2]) ? case_action(args[3]) : make_none();
+    bool fallback = native_flag(args, count, native_cell(SPEC_SWITCH, "/default"));
+    *result = fallback ? case_action(args[native_cell(SPEC_SWITCH, "default-case")]) : make_none();
 }
 
 void n_all(Value* result, Value* args, int count) {

@@ -9,9 +9,9 @@
 // The conditionals the evaluator runs itself when their blocks are written in place (see
 // eval_word_call in lang/eval.cpp): what each does with its condition and blocks.
 enum Conditional : uint8_t { CONDITIONAL_NONE, CONDITIONAL_IF, CONDITIONAL_EITHER, CONDITIONAL_UNLESS };
-// The Conditional of a native record: its routine is one of them and it takes the usual
-// evaluated condition and block arguments, no more.
-Conditional control_conditional_of(const Function* f);
+// The Conditional of a native record whose row has the given kind: the kind when the record
+// takes the usual evaluated condition and block arguments, no more; else none.
+Conditional control_conditional_of(const Function* f, uint8_t kind);
 // The number of blocks a conditional takes.
 inline int control_conditional_blocks(uint8_t kind) { return kind == CONDITIONAL_EITHER ? 2 : 1; }
 // The body a conditional does, chosen by its condition from its bodies, or null when it does

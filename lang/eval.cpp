@@ -1,6 +1,10 @@
 // The evaluator's walk: values, words, set-words and the infix lookahead.
 //
-// Invariants of this file:
+// Invariants of the walk: of this file and of the walk's own headers, which natives/ and
+// ports/ never include (they have lang/eval.h): eval_walk.h, eval_call.h, call_frame.h,
+// walk_step.h and plan.h. Each rule of the walk (where a word's lookup starts, the slot a
+// set-word stores into, the operator a word names to the infix lookahead) is written once, in
+// lang/eval.h and lang/eval_walk.h, and the fast paths call it.
 // 1. Never hold a Value* into a series or a context across anything that can evaluate: a
 //    script can append to the block being walked or to the context being read, and growth
 //    moves storage. Hold the series and an index, and copy cells out before evaluating.
@@ -30,22 +34,30 @@ static void not_defined_diagnostic(const Value& word, Series* s, uint32_t pos) {
     diagnostic_write_near(s, pos);
 }
 
+// The names whose stores the set-word trace (Z2_SETTRACE) reports.
+static const char* const TRACED_SET_WORDS[] = {"facet-words", "vid-words", "track"};
+
+// "SET name wc=.. Current=.. Root=.." on standard error for a store of a traced name.
+static void set_word_trace(const Value& word) {
+    const char* name = word.word.sym->text;
+    for (const char* traced : TRACED_SET_WORDS) {
+        if (strcmp(name, traced) != 0) continue;
+        fprintf(stderr, "SET %s wc=%p Current=%p Root=%p\n", name, static_cast<void*>(word.word.binding),
+                static_cast<void*>(g.chain), static_cast<void*>(g.global));
+        return;
+    }
+}
+
 // The set-word rule: attaches native-table rows and names functions, then stores.
 void set_word_assign(const Value& word, const Value& v) {
-    if (g.settrace) {
-        const char* name = word.word.sym->text;
-        if (strcmp(name, "facet-words") == 0 || strcmp(name, "vid-words") == 0 || strcmp(name, "track") == 0) {
-            fprintf(stderr, "SET %s wc=%p Current=%p Root=%p\n", name, static_cast<void*>(word.word.binding),
-                    static_cast<void*>(g.chain), static_cast<void*>(g.global));
-        }
-    }
+    if (g.settrace) set_word_trace(word);
     if (v.type == TYPE_NATIVE && v.func->native_index < 0 && !v.func->is_routine) {
-        int row = native_table_find(word.word.sym->text);
+        int row = native_row_of(word.word.sym);
         Function* f = v.func;
         f->name = word.word.sym;
         if (row >= 0) {
             f->native_index = row;
-            native_set_routine(f, native_table[row].routine);
+            native_attach_row(f, row);
         }
     } else if (v.type == TYPE_FUNCTION && !v.func->name) {
         v.func->name = word.word.sym;
@@ -91,7 +103,7 @@ Value eval_word_call(Value* slot, Series* s, uint32_t* pos) {
         raise_error("not-defined", word.word.sym->text);
     }
     Function* f = slot->func;
-    if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos);
+    if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos, nullptr, 0);
     return call_by_route(f, s, pos, nullptr, 0);
 }
 
@@ -101,16 +113,11 @@ Value eval_conditional_call(Function* f, Series* s, uint32_t* pos) {
     return call_conditional(f, s, pos);
 }
 
-Value eval_path_call(Function* f, Series* s, uint32_t* pos) {
+Value eval_path_call(Function* f, Series* s, uint32_t* pos, Symbol* const* refs, int ref_names) {
     check_stack();
-    if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos);
+    if (f->call_route == ROUTE_GATHERED) return call_gathered(f, s, pos, refs, ref_names);
     // A conditional has no refinements: those the path named are not its own.
-    if (f->call_route == ROUTE_CONDITIONAL) {
-        g.path_ref_count = 0;
-        return call_conditional(f, s, pos);
-    }
-    Symbol* refs[LIMIT_PATH_REFINEMENTS];
-    int ref_names = call_take_path_refinements(refs);
+    if (f->call_route == ROUTE_CONDITIONAL) return call_conditional(f, s, pos);
     return call_by_route(f, s, pos, refs, ref_names);
 }
 
@@ -151,6 +158,8 @@ Value do_expression(Series* s, uint32_t* pos) {
     if (*pos >= s->length) return make_unset();
     return eval_expression_at(s, pos);
 }
+
+Value eval_walk_here(Series* s, uint32_t index) { return eval_walk(s, index); }
 
 Value do_series(Series* s, uint32_t index, Context* ctx) {
     check_stack();

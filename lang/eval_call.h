@@ -1,7 +1,7 @@
 // The calls a walk makes of the functions its words name, after the plain arguments: the
 // conditionals the evaluator runs itself, and the call of a function by its route. Shared by the
 // tree walk (lang/eval.cpp) and the walk of plans (lang/plan.cpp), which gather the
-// arguments each in their own way.
+// arguments each in their own way. The invariants at the top of lang/eval.cpp hold here.
 #pragma once
 
 #include "core/state.h"
@@ -19,9 +19,7 @@ inline Value* conditional_blocks_in_place(uint8_t kind, Series* s, uint32_t pos)
     if (end > s->length) return nullptr;
     // One block or two.
     if (s->cells[pos].type != TYPE_BLOCK || (count == 2 && s->cells[pos + 1].type != TYPE_BLOCK)) return nullptr;
-    if (end < s->length && s->cells[end].type == TYPE_WORD && intern_may_name_operator(s->cells[end].word.sym)) {
-        return nullptr;
-    }
+    if (end < s->length && may_name_operator(s->cells[end])) return nullptr;
     return &s->cells[pos];
 }
 

@@ -68,16 +68,29 @@ WALK_STEP Value eval_value_at(Series* s, uint32_t* pos) {
     return eval_cell(s, pos);
 }
 
+// Whether a cell may name an operator to the infix lookahead: a word whose name has been, or
+// is, an operator's (see intern_may_name_operator). Only such a cell can follow a value as an
+// operator; which one it names now, operator_slot says.
+inline bool may_name_operator(const Value& cell) {
+    return cell.type == TYPE_WORD && intern_may_name_operator(cell.word.sym);
+}
+
+// The slot of the operator a cell that may name one names now, or null: operators are found
+// through the current chain, not the word's own binding, and an operator is an infix native.
+WALK_STEP Value* operator_slot(const Value& cell) {
+    Value* slot = ctx_resolve_cached(g.chain, cell.word.sym);
+    return slot && slot->type == TYPE_NATIVE && slot->func->infix ? slot : nullptr;
+}
+
 // The infix operators after a value *left that ends just before *pos (which may be the end of
 // the block): *left becomes the value of the whole expression.
 WALK_STEP void eval_infix_rest(Value* left_cell, Series* s, uint32_t* pos) {
     Value& left = *left_cell;
     while (*pos < s->length) {
         const Value& next = s->cells[*pos];
-        if (next.type != TYPE_WORD || !intern_may_name_operator(next.word.sym)) break;
-        // Operators are found through the current chain, not the word's own binding.
-        Value* slot = ctx_resolve_cached(g.chain, next.word.sym);
-        if (!slot || slot->type != TYPE_NATIVE || !slot->func->infix) break;
+        if (!may_name_operator(next)) break;
+        Value* slot = operator_slot(next);
+        if (!slot) break;
         Function* op = slot->func;
         uint32_t op_at = (*pos)++;
         if (op->integer_op && left.type == TYPE_INTEGER && *pos < s->length) {
@@ -102,23 +115,24 @@ WALK_STEP Value eval_expression_at(Series* s, uint32_t* pos) {
     return left;
 }
 
-// Stores through a set-word: a bound word into its binding context alone, an unbound one into
-// the first slot along the current chain, else the global context.
-WALK_STEP void word_store(const Value& word, const Value& v) {
-    Context* bound = word.word.binding;
-    if (bound) {
-        // Only a slot of the binding context itself will do, not one of its parents'.
-        Symbol* name = word.word.sym;
-        if (ctx_resolve_cached(bound, name) && name->cache_own) {
-            ctx_store(name->cache_slot, name, v);
-        } else {
-            ctx_put(bound, name, v);
-        }
-        return;
+// The slot a set-word stores into: a bound word's slot in its binding context itself (not one
+// of its parents'), an unbound word's first slot along the current chain; null when there is
+// none and the store appends (see word_store).
+WALK_STEP Value* word_store_slot(const Value& word) {
+    Symbol* name = word.word.sym;
+    if (Context* bound = word.word.binding) {
+        return ctx_resolve_cached(bound, name) && name->cache_own ? name->cache_slot : nullptr;
     }
-    Value* slot = ctx_resolve_cached(g.chain, word.word.sym);
-    if (slot) {
+    return ctx_resolve_cached(g.chain, name);
+}
+
+// Stores through a set-word into its slot (see word_store_slot); without one, a bound word's
+// name is appended to its binding context, an unbound one's to the global context.
+WALK_STEP void word_store(const Value& word, const Value& v) {
+    if (Value* slot = word_store_slot(word)) {
         ctx_store(slot, word.word.sym, v);
+    } else if (Context* bound = word.word.binding) {
+        ctx_put(bound, word.word.sym, v);
     } else {
         ctx_append(g.global, word.word.sym, v);
     }

@@ -13,6 +13,7 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "ffi/library.h"
+#include "lang/native_specs.h"
 #include "lang/scan.h"
 #include "lang/where.h"
 #include "ports/files.h"
@@ -73,16 +74,6 @@ Value load_script_value(const Value& file, Value* header) {
 
 // ---- the load native --------------------------------------------------------------------
 
-// Whether the refinement `name` of the running native is set. Its cell is looked up in the
-// native's own record, since the boot spec that names the native fixes the refinement order.
-static bool refinement_set(const Value* args, int count, const char* name) {
-    const Function* f = g.current_native;
-    if (!f) return false;
-    int r = function_find_refinement(f, intern(name));
-    if (r < 0 || f->ref_cell[r] >= count) return false;
-    return is_true(args[f->ref_cell[r]]);
-}
-
 // The characters or bytes of a string, binary or file from its index.
 static std::string text_from_index(const Value& v) {
     uint32_t n = series_remaining(v);
@@ -113,7 +104,7 @@ static void load_bytes(Value* result, const std::string& bytes) {
 void n_load(Value* result, Value* args, int count) {
     const Value source = args[0];
     bool text_source = source.type == TYPE_STRING || source.type == TYPE_FILE;
-    if (text_source && refinement_set(args, count, "library")) {
+    if (text_source && native_flag(args, count, native_cell(SPEC_LOAD, "/library"))) {
         *result = library_open(text_from_index(source).c_str());
         return;
     }

@@ -17,6 +17,7 @@
 #include "core/state.h"
 #include "ffi/struct.h"
 #include "lang/eval.h"
+#include "lang/native_specs.h"
 #include "ports/port_actions.h"
 
 // State of one top-level mold or form; reset when one starts. Nothing here evaluates, so the
@@ -677,8 +678,8 @@ void n_probe(Value* result, Value* args, int count) {
 // mold value /only /all /flat: /only drops the outer brackets of a block or paren; /all and
 // /flat change nothing.
 void n_mold(Value* result, Value* args, int count) {
-    Value v = args[0];
-    bool only = count > 1 && is_true(args[1]);
+    Value v = args[native_cell(SPEC_MOLD, "value")];
+    bool only = native_flag(args, count, native_cell(SPEC_MOLD, "/only"));
     Value text = mold_to_string(v, true);
     Series* s = text.series;
     if (only && (v.type == TYPE_BLOCK || v.type == TYPE_PAREN) && s->length > 1) {

@@ -4,10 +4,13 @@
 // What a native routine, void n_x(Value* result, Value* args, int count), may and may not do:
 // - It fills the whole result cell on every path that returns normally; the caller's cell holds
 //   no useful value on entry.
-// - It reads its arguments by position. The cells are the plain arguments in order, then for
-//   each refinement in spec order its flag cell followed by that refinement's arguments; an
-//   unused refinement has a none flag and none arguments. The row's spec below fixes this
-//   layout, so reordering a spec breaks its routine. `count` is the number of cells.
+// - The cells are the plain arguments in order, then for each refinement in spec order its flag
+//   cell followed by that refinement's arguments; an unused refinement has a none flag and none
+//   arguments. `count` is the number of cells. The row's spec fixes this layout: a routine of a
+//   row with refinements reads its cells by name, as native_cell(SPEC_X, "/part") finds them
+//   in the row's spec as the program compiles (lang/native_specs.h holds those specs), so a
+//   changed spec changes the cells read or fails to compile. Plain arguments before the
+//   refinements may be read by position (args[0] is the first).
 // - It never keeps a pointer into args (the cells belong to the call), and never holds a Value*
 //   into a series or context across anything that can evaluate or append (storage moves when
 //   it grows). The record being run is g.current_native.
@@ -30,6 +33,7 @@
 #include "core/state.h"
 #include "lang/call.h"
 #include "lang/control.h"
+#include "lang/native_specs.h"
 #include "natives/arith.h"
 
 #define ROUTINE(fn) void fn(Value* result, Value* args, int count) __attribute__((weak));
@@ -352,11 +356,11 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"prin",               "value", n_prin},
     {"probe",              "value", n_probe},
     // natives/arith.cpp
-    {"add",                "value1 value2", n_add},
-    {"subtract",           "value1 value2", n_subtract},
-    {"multiply",           "value1 value2", n_multiply},
+    {"add",                "value1 value2", n_add, {.integer_op = INTEGER_OP_ADD}},
+    {"subtract",           "value1 value2", n_subtract, {.integer_op = INTEGER_OP_SUBTRACT}},
+    {"multiply",           "value1 value2", n_multiply, {.integer_op = INTEGER_OP_MULTIPLY}},
     {"divide",             "value1 value2", n_divide},
-    {"remainder",          "value1 value2", n_remainder},
+    {"remainder",          "value1 value2", n_remainder, {.integer_op = INTEGER_OP_REMAINDER}},
     {"power",              "value1 value2", n_power},
     // natives/math.cpp
     {"negate",             "number", n_negate},
@@ -365,7 +369,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"minimum",            "value1 value2", n_minimum},
     {"maximum",            "value1 value2", n_maximum},
     // natives/math.cpp
-    {"round",              "n /even /down /half-down /floor /ceiling /half-ceiling /to scale", n_round},
+    {"round",              SPEC_ROUND, n_round},
     {"square-root",        "value",                                                            n_square_root},
     {"exp",                "value",                                                            n_exp},
     {"log-e",              "value",                                                            n_log_e},
@@ -382,12 +386,12 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"positive?",          "number",                                                           n_positive_q},
     {"negative?",          "number",                                                           n_negative_q},
     // natives/compare.cpp
-    {"equal?",             "value1 value2", n_equal_q},
-    {"not-equal?",         "value1 value2", n_not_equal_q},
-    {"lesser?",            "value1 value2", n_lesser_q},
-    {"greater?",           "value1 value2", n_greater_q},
-    {"lesser-or-equal?",   "value1 value2", n_lesser_or_equal_q},
-    {"greater-or-equal?",  "value1 value2", n_greater_or_equal_q},
+    {"equal?",             "value1 value2", n_equal_q, {.integer_op = INTEGER_OP_EQUAL}},
+    {"not-equal?",         "value1 value2", n_not_equal_q, {.integer_op = INTEGER_OP_NOT_EQUAL}},
+    {"lesser?",            "value1 value2", n_lesser_q, {.integer_op = INTEGER_OP_LESSER}},
+    {"greater?",           "value1 value2", n_greater_q, {.integer_op = INTEGER_OP_GREATER}},
+    {"lesser-or-equal?",   "value1 value2", n_lesser_or_equal_q, {.integer_op = INTEGER_OP_LESSER_OR_EQUAL}},
+    {"greater-or-equal?",  "value1 value2", n_greater_or_equal_q, {.integer_op = INTEGER_OP_GREATER_OR_EQUAL}},
     {"same?",              "value1 value2", n_same_q},
     {"strict-equal?",      "value1 value2", n_strict_equal_q},
     {"strict-not-equal?",  "value1 value2", n_strict_not_equal_q},
@@ -416,33 +420,33 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"head?",              "series",                                    n_head_q},
     {"tail?",              "series",                                    n_tail_q},
     {"append",             "series value",                              n_append},
-    {"insert",             "series value /part range /only /dup count", n_insert},
-    {"remove",             "series /part range",                        n_remove},
+    {"insert",             SPEC_INSERT, n_insert},
+    {"remove",             SPEC_REMOVE,                        n_remove},
     {"clear",              "series",                                    n_clear},
-    {"copy",               "value /part range /deep",                   n_copy},
-    {"reverse",            "value /part range",                         n_reverse},
+    {"copy",               SPEC_COPY,                   n_copy},
+    {"reverse",            SPEC_REVERSE,                         n_reverse},
     // natives/search.cpp
-    {"find",               "series value /part range /only /case /any /with wild /skip size /match /tail /last /reverse", n_find},
-    {"select",             "series value /part range /only /case /any /with wild /skip size", n_select},
+    {"find",               SPEC_FIND, n_find},
+    {"select",             SPEC_SELECT, n_select},
     // natives/compare.cpp
-    {"sort",               "series /case /skip size /compare comparator /part length /all /reverse", n_sort},
+    {"sort",               SPEC_SORT, n_sort},
     // natives/search.cpp
     {"unique",             "set /case /skip size", n_unique},
     // natives/text.cpp
-    {"uppercase",          "value /part range", n_uppercase},
-    {"lowercase",          "value /part range", n_lowercase},
+    {"uppercase",          SPEC_UPPERCASE, n_uppercase},
+    {"lowercase",          SPEC_LOWERCASE, n_lowercase},
     // natives/series.cpp
     {"empty?",             "series", n_empty_q},
     // natives/text.cpp
-    {"trim",               "series /head /tail /auto /lines /all /with str", n_trim},
+    {"trim",               SPEC_TRIM, n_trim},
     {"split",              "series delimiter",                               n_split},
     // natives/series.cpp
     {"join",               "block", n_join},
     // natives/search.cpp
     {"replace",            "target search replace", n_replace},
     // natives/text.cpp
-    {"enbase",             "value /base base-value", n_enbase},
-    {"debase",             "value /base base-value", n_debase},
+    {"enbase",             SPEC_ENBASE, n_enbase},
+    {"debase",             SPEC_DEBASE, n_debase},
     // natives/convert.cpp
     {"to-integer",         "value", n_to_integer},
     {"to-decimal",         "value", n_to_decimal},
@@ -545,10 +549,10 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // lang/control.cpp
     {"any",                "block",                            n_any},
     {"all",                "block",                            n_all},
-    {"do",                 "value",                            n_do},
-    {"if",                 "condition block",                  n_if},
-    {"either",             "condition true-block false-block", n_either},
-    {"unless",             "condition block",                  n_unless},
+    {"do",                 "value",                            n_do, {.gather = GATHER_DO}},
+    {"if",                 "condition block",                  n_if, {.conditional = CONDITIONAL_IF}},
+    {"either",             "condition true-block false-block", n_either, {.conditional = CONDITIONAL_EITHER}},
+    {"unless",             "condition block",                  n_unless, {.conditional = CONDITIONAL_UNLESS}},
     {"while",              "cond-block body-block",            n_while},
     {"until",              "block",                            n_until},
     {"loop",               "count block",                      n_loop},
@@ -577,27 +581,27 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"routine",            "spec",      n_native},
     {"does",               "body",      n_does},
     // natives/convert.cpp
-    {"make",               "type spec", n_make},
+    {"make",               "type spec", n_make, {.gather = GATHER_MAKE}},
     // lang/words.cpp
     {"get",                "word /any",     n_get},
     {"set",                "word value",    n_set},
     {"in",                 "object word",   n_in},
     {"bind",               "words context", n_bind},
     // lang/load.cpp
-    {"load",               "value /header /all /type ftype /trap /library", n_load},
+    {"load",               SPEC_LOAD, n_load},
     // lang/mold.cpp
-    {"mold",               "value /only /all /flat", n_mold},
+    {"mold",               SPEC_MOLD, n_mold},
     {"form",               "value",                  n_form},
     // lang/load.cpp
-    {"save",               "file value /bmp /png", n_save},
+    {"save",               SPEC_SAVE, n_save},
     // ports/port_natives.cpp
-    {"read",               "source /part size /binary /string /lines",                    n_read},
-    {"write",              "destination value /part size /binary /string /append /lines", n_write},
+    {"read",               SPEC_READ,                    n_read},
+    {"write",              SPEC_WRITE, n_write},
     // ports/files.cpp
     {"exists?",            "target",     n_exists_q},
     {"size?",              "target",     n_size_q},
     {"dir?",               "target",     n_dir_q},
-    {"make-dir",           "path /deep", n_make_dir},
+    {"make-dir",           SPEC_MAKE_DIR, n_make_dir},
     // ports/file_names.cpp
     {"clean-path",         "target",     n_clean_path},
     {"split-path",         "target",     n_split_path},
@@ -620,7 +624,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"stats",              "", n_returns_none},
     {"recycle",            "", n_returns_none},
     // ports/wait.cpp
-    {"wait",               "value /all", n_wait},
+    {"wait",               SPEC_WAIT, n_wait},
     // view/window.cpp
     {"view",               "spec /no-wait",   n_view},
     {"unview",             "/all /only face", n_unview},
@@ -645,7 +649,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // natives/math.cpp
     {"complement",         "value", n_complement},
     // natives/series.cpp
-    {"change",             "series value /part range /only /dup count", n_change},
+    {"change",             SPEC_CHANGE, n_change},
     // natives/convert.cpp
     {"as-string",          "binary", n_as_string},
     {"as-binary",          "string", n_as_binary},
@@ -687,7 +691,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"set-env",            "var value", n_set_env},
     {"list-env",           "",          n_list_env},
     // natives/checksum.cpp
-    {"checksum",           "data /tcp /secure /hash size /method word /key key-value", n_checksum},
+    {"checksum",           SPEC_CHECKSUM, n_checksum},
     // lang/control.cpp
     {"break",              "", n_break},
     // lang/call.cpp
@@ -696,8 +700,8 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // lang/trap.cpp
     {"catch",              "block", n_catch},
     // lang/control.cpp
-    {"case",               "block /all",                        n_case},
-    {"switch",             "value cases /default default-case", n_switch},
+    {"case",               SPEC_CASE,                        n_case},
+    {"switch",             SPEC_SWITCH, n_switch},
     {"else",               "value",                             n_returns_first_arg},
     {"remove-each",        "'word data body",                   n_remove_each},
     // lang/words.cpp
@@ -708,7 +712,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     // natives/convert.cpp
     {"bitset?",            "value", n_bitset_q},
     // natives/parse.cpp
-    {"parse",              "input rules /all /case", n_parse},
+    {"parse",              SPEC_PARSE, n_parse},
     // lang/call.cpp
     {"infix",              "op 'function", n_infix},
     // natives/convert.cpp
@@ -734,7 +738,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"read-io",            "port buffer length", n_read_io},
     {"write-io",           "port buffer length", n_write_io},
     // ports/port_open.cpp
-    {"open",               "spec /binary /string /direct /seek /new /read /write /no-wait /lines /with end-of-line /allow access /mode args /custom params /skip length", n_open},
+    {"open",               SPEC_OPEN, n_open},
     // lang/control.cpp
     {"update",             "port", n_returns_none},
     // ports/port_natives.cpp
@@ -823,10 +827,19 @@ void native_not_built(Value* result, Value* args, int count) {
     raise_error("native-not-implemented", f && f->name ? f->name->text : "?");
 }
 
-void native_set_routine(Function* f, NativeRoutine routine) {
-    f->routine = routine ? routine : native_not_built;
+void native_attach_row(Function* f, int row) {
+    const NativeEntry& e = native_table[row];
+    f->routine = e.routine ? e.routine : native_not_built;
     // Only a record taking exactly two plain arguments is applied to integers by the evaluator.
-    f->integer_op = f->arg_count == 2 && f->ref_count == 0 ? arith_integer_op(f->routine) : 0;
-    f->conditional = control_conditional_of(f);
+    // The reference walk leaves operators and conditionals to their natives.
+    bool fast = e.routine && !g.reference_walk;
+    f->integer_op = fast && f->arg_count == 2 && f->ref_count == 0 ? e.rule.integer_op : uint8_t(INTEGER_OP_NONE);
+    f->conditional = fast ? control_conditional_of(f, e.rule.conditional) : CONDITIONAL_NONE;
     call_route_update(f);
+}
+
+void native_table_index_names() {
+    for (int row = NATIVE_COUNT - 1; row >= 0; row--) {
+        intern(native_table[row].name)->native_row = static_cast<int16_t>(row);
+    }
 }

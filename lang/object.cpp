@@ -164,10 +164,7 @@ void n_make(Value* result, Value* args, int count) {
     } else if (type.type == TYPE_OBJECT) {
         *result = object_make(type.object, args[1]);
     } else if (type.type == TYPE_DATATYPE && type.datatype == TYPE_FUNCTION) {
-        Value v{};
-        v.type = TYPE_FUNCTION;
-        v.func = make_function(args[1], args[2]);
-        *result = v;
+        *result = make_function_value(make_function(args[1], args[2]));
     } else if (type.type == TYPE_DATATYPE && type.datatype == TYPE_ROUTINE) {
         *result = routine_make(args[1], args[2], args[3]);
     } else if (type.type == TYPE_DATATYPE && type.datatype == TYPE_STRUCT) {

@@ -55,13 +55,14 @@ static inline bool select_in_place(Value* current, const Value& element) {
     return false;
 }
 
-// Takes the word elements from position i on (at most the refinement limit) as the
-// refinements of the next call.
-static void collect_refinements(Series* path, uint32_t i) {
-    g.path_ref_count = 0;
-    for (; i < path->length && g.path_ref_count < LIMIT_PATH_REFINEMENTS; i++) {
-        if (path->cells[i].type == TYPE_WORD) g.path_refs[g.path_ref_count++] = path->cells[i].word.sym;
+// The word elements from position i on (at most LIMIT_PATH_REFINEMENTS) into refs, as the
+// refinements of the call the path makes; returns how many.
+static int collect_refinements(Series* path, uint32_t i, Symbol** refs) {
+    int n = 0;
+    for (; i < path->length && n < LIMIT_PATH_REFINEMENTS; i++) {
+        if (path->cells[i].type == TYPE_WORD) refs[n++] = path->cells[i].word.sym;
     }
+    return n;
 }
 
 Value path_evaluate(const Value& path, Series* block, uint32_t* pos) {
@@ -71,8 +72,9 @@ Value path_evaluate(const Value& path, Series* block, uint32_t* pos) {
     bool callable = true;  // the head, or a field just taken from an object
     for (uint32_t i = path.index + 1;; i++) {
         if (callable && is_any_function(current.type)) {
-            collect_refinements(s, i);
-            return eval_path_call(current.func, block, pos);
+            Symbol* refs[LIMIT_PATH_REFINEMENTS];
+            int ref_names = collect_refinements(s, i, refs);
+            return eval_path_call(current.func, block, pos, refs, ref_names);
         }
         if (i >= s->length) return current;
         callable = current.type == TYPE_OBJECT;

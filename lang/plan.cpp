@@ -2,8 +2,6 @@
 #include "lang/plan.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/memory.h"
@@ -15,11 +13,7 @@
 // or a decoding found none of the forms, waits for twice as many walks, and after PLAN_TRIES
 // decodings that found none the block is walked as it stands until its cells change. Checked
 // builds decode at the first walk, so that the tests walk every block of the forms by its plan.
-#ifdef NDEBUG
-static constexpr unsigned PLAN_FIRST_WALKS = 2;
-#else
-static constexpr unsigned PLAN_FIRST_WALKS = 1;
-#endif
+static constexpr unsigned PLAN_FIRST_WALKS = ZAVIK_ASSERTS ? 1 : 2;
 static constexpr unsigned PLAN_TRIES = 3;
 static constexpr unsigned PLAN_WAIT_DOUBLINGS = 6;
 // Resolving a plan again after it stopped holding waits for 2^resolves walks that found it not
@@ -39,22 +33,16 @@ static void hint_value(CellHint* h, Series* s, uint32_t at) {
         h->kind = HINT_CONST;
     } else if (cell.type == TYPE_PAREN) {
         h->kind = HINT_PAREN;
-    } else if (cell.type == TYPE_WORD && !intern_may_name_operator(cell.word.sym)) {
-        Value* slot = ctx_resolve(cell.word.binding ? cell.word.binding : g.chain, cell.word.sym);
+    } else if (cell.type == TYPE_WORD && !may_name_operator(cell)) {
+        Value* slot = word_slot(cell);
         if (!slot) return;  // not-defined: the tree walk raises it
         h->kind = HINT_WORD;
         h->slot = slot;
         if (is_any_function(slot->type)) h->callee = slot->func;
     } else if (cell.type == TYPE_SET_WORD) {
-        // As word_store finds it: a bound word stores into its binding's own slot alone, an
-        // unbound one into the first slot along the chain; a store that appends goes that way.
+        // A store that appends goes to the tree walk.
         h->kind = HINT_SET_WORD;
-        if (Context* bound = cell.word.binding) {
-            int32_t own = ctx_find(bound, cell.word.sym);
-            h->slot = own >= 0 ? ctx_slot(bound, static_cast<uint32_t>(own)) : nullptr;
-        } else {
-            h->slot = ctx_resolve(g.chain, cell.word.sym);
-        }
+        h->slot = word_store_slot(cell);
     }
 }
 
@@ -66,10 +54,9 @@ static void hint_after(CellHint* h, Series* s, uint32_t at) {
     h->integer_op = 0;
     if (at >= s->length) return;
     const Value& cell = s->cells[at];
-    if (cell.type != TYPE_WORD || !intern_may_name_operator(cell.word.sym)) return;
+    if (!may_name_operator(cell)) return;
     h->after = AFTER_ASK;
-    Value* slot = ctx_resolve(g.chain, cell.word.sym);
-    if (slot && slot->type == TYPE_NATIVE && slot->func->infix) {
+    if (Value* slot = operator_slot(cell)) {
         h->after = AFTER_OPERATOR;
         h->slot = slot;
         h->op = slot->func;
@@ -211,7 +198,7 @@ static Plan* plan_make(Series* s, uint32_t index) {
     p->start = index;
     p->length = s->length;
     if (!plan_resolve(p, s)) return nullptr;
-#ifndef NDEBUG
+#if ZAVIK_ASSERTS
     uint32_t cells = s->length - index;
     p->snapshot = mem_new<Value>(cells);
     memcpy(static_cast<void*>(p->snapshot), &s->cells[index], sizeof(Value) * cells);
@@ -221,6 +208,10 @@ static Plan* plan_make(Series* s, uint32_t index) {
 }
 
 Plan* plan_prepare(Series* s, uint32_t index) {
+    if (g.reference_walk) {
+        s->walks = PLAN_NEVER;
+        return nullptr;
+    }
     if (Plan* p = s->plan) {
         // A plan for walks from elsewhere in the block stays; this walk goes as it stands.
         if (p->start != index) return nullptr;
@@ -245,14 +236,12 @@ Plan* plan_prepare(Series* s, uint32_t index) {
     return p;
 }
 
-#ifndef NDEBUG
+#if ZAVIK_ASSERTS
 bool plan_cells_unchanged(const Plan* p, const Series* s) {
     if (s->plan != p) return false;
-    if (s->length != p->length ||
-        memcmp(p->snapshot, &s->cells[p->start], sizeof(Value) * (p->length - p->start)) != 0) {
-        fprintf(stderr, "internal error: a block's cells changed without series_changed\n");
-        abort();
-    }
+    ASSERT(s->length == p->length &&
+               memcmp(p->snapshot, &s->cells[p->start], sizeof(Value) * (p->length - p->start)) == 0,
+           "a block's cells changed without series_changed");
     return true;
 }
 #endif

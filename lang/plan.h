@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "core/assert.h"
 #include "core/context.h"
 #include "core/series.h"
 #include "core/state.h"
@@ -102,19 +103,22 @@ struct Plan {
 enum { PLAN_NEVER = UINT8_MAX };
 
 // The hint of cell `at` (start <= at <= length).
-inline const CellHint& plan_hint(const Plan* p, uint32_t at) { return p->hints[at - p->start]; }
+inline const CellHint& plan_hint(const Plan* p, uint32_t at) {
+    ASSERT(at >= p->start && at <= p->length, "a plan's hint read outside its cells");
+    return p->hints[at - p->start];
+}
 
 // Whether p was resolved against the layout and chain in force now.
 inline bool plan_resolved_here(const Plan* p) { return p->epoch == ctx_layout_epoch && p->chain == g.chain; }
 
 // Whether s still has the cells p was made from (p is still s's plan).
-#ifdef NDEBUG
-inline bool plan_cells_unchanged(const Plan* p, const Series* s) { return s->plan == p; }
-#else
+#if ZAVIK_ASSERTS
 // Checked builds also compare the cells with those the plan was made from, so that a change
 // of a block that does not drop its plan is caught where it happens rather than as a wrong
 // result somewhere later.
 bool plan_cells_unchanged(const Plan* p, const Series* s);
+#else
+inline bool plan_cells_unchanged(const Plan* p, const Series* s) { return s->plan == p; }
 #endif
 
 // Whether a walk of s may follow p.
@@ -129,10 +133,10 @@ Plan* plan_prepare(Series* s, uint32_t index);
 // The plan that a walk of s from index may follow, or null.
 WALK_STEP Plan* plan_for_walk(Series* s, uint32_t index) {
     Plan* p = s->plan;
-#ifdef NDEBUG
-    if (p && p->start == index && plan_resolved_here(p)) return p;
-#else
+#if ZAVIK_ASSERTS
     if (p && p->start == index && plan_holds(p, s)) return p;
+#else
+    if (p && p->start == index && plan_resolved_here(p)) return p;
 #endif
     if (!p && s->walks == PLAN_NEVER) return nullptr;
     return plan_prepare(s, index);

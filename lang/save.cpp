@@ -13,16 +13,9 @@
 #include "core/series.h"
 #include "core/state.h"
 #include "lang/mold.h"
+#include "lang/native_specs.h"
 #include "ports/files.h"
 #include "view/png_write.h"
-
-// Whether the refinement `name` of the running native is set (looked up in its own record).
-static bool refinement_set(const Value* args, int count, const char* name) {
-    const Function* f = g.current_native;
-    if (!f) return false;
-    int r = function_find_refinement(f, intern(name));
-    return r >= 0 && f->ref_cell[r] < count && is_true(args[f->ref_cell[r]]);
-}
 
 static bool ends_with_png(const std::string& path) {
     return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
@@ -56,7 +49,7 @@ void n_save(Value* result, Value* args, int count) {
 
     // A save that did not happen must not look like one: a file that cannot be created or
     // written whole (a missing or read-only folder, a folder, a full disk) raises cannot-open.
-    if (value.type == TYPE_IMAGE && (ends_with_png(path) || refinement_set(args, count, "png"))) {
+    if (value.type == TYPE_IMAGE && (ends_with_png(path) || native_flag(args, count, native_cell(SPEC_SAVE, "/png")))) {
         if (value.image && !png_write_file(path.c_str(), value.image)) raise_error("cannot-open", path.c_str());
         return;
     }

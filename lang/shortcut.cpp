@@ -14,6 +14,7 @@
 
 #include "core/state.h"
 #include "lang/call.h"
+#include "lang/native_specs.h"
 #include "lang/shortcut_guard.h"
 #include "natives/search.h"
 #include "natives/series.h"
@@ -24,25 +25,22 @@ namespace {
 
 // append's body, molded: [head either only [insert/only tail series :value] [insert tail series
 // :value]]; it looks up head, either, insert and tail.
-constexpr ShortcutTarget APPEND = {"append", 2, 1, 4004075, 4};
+constexpr ShortcutTarget APPEND = {"append", "series value /only", 4004075, 4};
 
 enum { APPEND_TAIL, APPEND_INSERT, APPEND_HEAD };
+constexpr int APPEND_SERIES = native_cell(APPEND.spec, "series");
+constexpr int APPEND_VALUE = native_cell(APPEND.spec, "value");
+constexpr int APPEND_ONLY = native_cell(APPEND.spec, "/only");
 
 // Targets the natives insert into without evaluating anything or raising for the value.
 bool plain_series(TypeId t) {
     return t == TYPE_BLOCK || t == TYPE_PAREN || t == TYPE_BINARY || is_any_string(t);
 }
 
-// The appends below when they need more than a store or two: growth of the target, the check
-// of the limits that goes with it, a long copy. Out of line and called last, so that the
-// common append makes no call and saves no register.
-[[gnu::noinline]] bool append_value_slowly(Series* s, const Value& value) {
-    series_check_growth(s, uint64_t(s->length) + 1, "insert");
-    series_append_value(s, value);
-    return true;
-}
-
-// A text's capacity always stays below the limits, so only growth can pass them.
+// The appends of text below when they need more than a few stores: growth of the target, the
+// check of the limits that goes with it, a long copy. Out of line and called last, so that the
+// common append makes no call and saves no register. A text's capacity always stays below the
+// limits, so only growth can pass them.
 [[gnu::noinline]] bool append_bytes_slowly(Series* s, const uint8_t* bytes, uint32_t n) {
     if (n > s->capacity - s->length) series_check_growth(s, uint64_t(s->length) + n, "insert");
     series_append_bytes(s, bytes, n);
@@ -55,10 +53,11 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
 // append series value /only as the body does it: head insert[/only] tail series :value. Kept
 // apart from the direct appends, whose calls then need no room for insert's cells.
 [[gnu::noinline]] bool append_through_insert(ShortcutGuard* guard, Value* result, Value* args) {
-    Value target = shortcut_call(guard->callees[APPEND_TAIL], {args[0]});
+    Value target = shortcut_call(guard->callees[APPEND_TAIL], {args[APPEND_SERIES]});
     // insert's cells: series, value, /part and its range, /only, /dup and its count.
-    Value insert_cells[8] = {target, args[1]};
-    if (is_true(args[2])) insert_cells[4] = make_logic(true);
+    static_assert(native_cell(SPEC_INSERT, "count") + 2 <= 8, "insert's cells and the none after them fit");
+    Value insert_cells[8] = {target, args[APPEND_VALUE]};
+    if (is_true(args[APPEND_ONLY])) insert_cells[native_cell(SPEC_INSERT, "/only")] = make_logic(true);
     Value inserted = call_native(guard->callees[APPEND_INSERT], insert_cells, 7);
     *result = shortcut_call(guard->callees[APPEND_HEAD], {inserted});
     return true;
@@ -70,7 +69,7 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
 // at its head, is written first. Every call below is the last thing done, so that the common
 // append makes no call and saves no register. The /only flag matters for a block value alone.
 [[gnu::always_inline]] inline bool append_guarded(ShortcutGuard* guard, Value* result, Value* args) {
-    const Value &target = args[0], &value = args[1];
+    const Value &target = args[APPEND_SERIES], &value = args[APPEND_VALUE];
     Series* s = target.series;
     if (value.type == TYPE_STRING && is_any_string(target.type) && value.series != s) {
         *result = make_series(target.type, s, 0);
@@ -80,15 +79,10 @@ constexpr uint32_t APPEND_INLINE_BYTES = 16;
         series_append_bytes(s, bytes, n);
         return true;
     }
-    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && (value.type != TYPE_BLOCK || is_true(args[2]))) {
+    bool one_value = value.type != TYPE_BLOCK || is_true(args[APPEND_ONLY]);
+    if ((target.type == TYPE_BLOCK || target.type == TYPE_PAREN) && one_value) {
         *result = make_series(target.type, s, 0);
-        // Below the limit one more cell passes no limit (see series_check_growth).
-        if (s->length >= s->capacity || s->length >= SERIES_MAX_BYTES / sizeof(Value)) {
-            return append_value_slowly(s, value);
-        }
-        series_changed(s);
-        s->cells[s->length++] = value;
-        return true;
+        return series_insert_at_tail(s, value, "insert");
     }
     if (!plain_series(target.type)) return false;
     return append_through_insert(guard, result, args);
@@ -125,15 +119,21 @@ void attach_append() {
 
 // repend's body, molded: [either only [append/only series reduce :value] [append series reduce
 // :value]]; it looks up either, append and reduce.
-constexpr ShortcutTarget REPEND = {"repend", 2, 1, 249542, 3};
+constexpr ShortcutTarget REPEND = {"repend", "series value /only", 249542, 3};
 enum { REPEND_REDUCE, REPEND_APPEND };
+constexpr int REPEND_SERIES = native_cell(REPEND.spec, "series");
+constexpr int REPEND_VALUE = native_cell(REPEND.spec, "value");
+constexpr int REPEND_ONLY = native_cell(REPEND.spec, "/only");
 
 // repend series value /only: the value reduced, then appended by whatever append is.
 bool repend_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
     if (!shortcut_guard_holds<REPEND.words>(f, guard)) return false;
-    Value reduced = shortcut_call(guard->callees[REPEND_REDUCE], {args[1]});
-    *result = shortcut_call(guard->callees[REPEND_APPEND], {args[0], reduced, is_true(args[2]) ? make_logic(true) : make_none()});
+    // The block is reduced where the body reduces it: in repend's frame.
+    Value reduced = shortcut_call_in_frame(f, args, guard->callees[REPEND_REDUCE], {args[REPEND_VALUE]});
+    // append's cells, as the append a shortcut calls has them (see attach_repend).
+    Value only = is_true(args[REPEND_ONLY]) ? make_logic(true) : make_none();
+    *result = shortcut_call(guard->callees[REPEND_APPEND], {args[REPEND_SERIES], reduced, only});
     shortcut_take_return(result);
     return true;
 }
@@ -141,15 +141,18 @@ bool repend_shortcut(const Function* f, Value* result, Value* args, int count) {
 void attach_repend() {
     Function* f = nullptr;
     ShortcutGuard* guard = shortcut_guard_for(REPEND, &f);
-    if (guard && shortcut_find_callees(guard, {{"reduce", 1}, {"append", 2, nullptr, append_shortcut}})) {
+    // While the guard holds, the frame keeps the size it had (see shortcut_guard_recheck).
+    if (guard && shortcut_frame_fits(f) && shortcut_find_callees(guard, {{"reduce", 1}, {"append", 2, nullptr, append_shortcut}})) {
         shortcut_attach(f, guard, repend_shortcut);
     }
 }
 
 // join's body, molded: [value: either series? :value [copy value] [form :value] repend value
 // :rest]; it looks up either, series?, copy, form and repend.
-constexpr ShortcutTarget JOIN = {"join", 2, 0, 8545123, 5};
+constexpr ShortcutTarget JOIN = {"join", "value rest", 8545123, 5};
 enum { JOIN_SERIES_Q, JOIN_COPY, JOIN_FORM, JOIN_REPEND };
+constexpr int JOIN_VALUE = native_cell(JOIN.spec, "value");
+constexpr int JOIN_REST = native_cell(JOIN.spec, "rest");
 
 // copy value, as the native copy (join's callee) does it, for text that a string is appended
 // to next: made with room for the string, so that the append needs no second block.
@@ -164,10 +167,10 @@ Value copy_with_room_for(Function* copy, const Value& value, const Value& append
 bool join_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
     if (!shortcut_guard_holds<JOIN.words>(f, guard)) return false;
-    bool series = is_true(shortcut_call(guard->callees[JOIN_SERIES_Q], {args[0]}));
-    Value base = series ? copy_with_room_for(guard->callees[JOIN_COPY], args[0], args[1])
-                        : shortcut_call(guard->callees[JOIN_FORM], {args[0]});
-    *result = shortcut_call(guard->callees[JOIN_REPEND], {base, args[1]});
+    bool series = is_true(shortcut_call(guard->callees[JOIN_SERIES_Q], {args[JOIN_VALUE]}));
+    Value base = series ? copy_with_room_for(guard->callees[JOIN_COPY], args[JOIN_VALUE], args[JOIN_REST])
+                        : shortcut_call(guard->callees[JOIN_FORM], {args[JOIN_VALUE]});
+    *result = shortcut_call(guard->callees[JOIN_REPEND], {base, args[JOIN_REST]});
     shortcut_take_return(result);
     return true;
 }
@@ -183,16 +186,18 @@ void attach_join() {
 // rejoin's body, molded: [if empty? block: reduce block [return block] append either series?
 // first block [copy first block] [form first block] next block]; it looks up if, empty?,
 // reduce, return, append, either, series?, first, copy, form and next.
-constexpr ShortcutTarget REJOIN = {"rejoin", 1, 0, 6901111, 11};
+constexpr ShortcutTarget REJOIN = {"rejoin", "block", 6901111, 11};
 enum { REJOIN_REDUCE, REJOIN_EMPTY_Q, REJOIN_FIRST, REJOIN_SERIES_Q, REJOIN_COPY, REJOIN_FORM, REJOIN_NEXT, REJOIN_APPEND };
+constexpr int REJOIN_BLOCK = native_cell(REJOIN.spec, "block");
 
 // rejoin block: the block reduced; when empty, that; else a copy of its first value (its form
 // unless a series) with the rest appended.
 bool rejoin_shortcut(const Function* f, Value* result, Value* args, int count) {
     ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
-    if (args[0].type != TYPE_BLOCK || !shortcut_guard_holds<REJOIN.words>(f, guard)) return false;
+    if (args[REJOIN_BLOCK].type != TYPE_BLOCK || !shortcut_guard_holds<REJOIN.words>(f, guard)) return false;
     Function** callees = guard->callees;
-    Value block = shortcut_call(callees[REJOIN_REDUCE], {args[0]});
+    // The block is reduced where the body reduces it: in rejoin's frame.
+    Value block = shortcut_call_in_frame(f, args, callees[REJOIN_REDUCE], {args[REJOIN_BLOCK]});
     // A break or return in the block: the body's walk stops after its first expression, which
     // calls nothing that could be told apart.
     if (g.pending_exit != EXIT_NONE) {
@@ -213,7 +218,7 @@ bool rejoin_shortcut(const Function* f, Value* result, Value* args, int count) {
 void attach_rejoin() {
     Function* f = nullptr;
     ShortcutGuard* guard = shortcut_guard_for(REJOIN, &f);
-    if (guard && shortcut_find_callees(guard, {{"reduce", 1},
+    if (guard && shortcut_frame_fits(f) && shortcut_find_callees(guard, {{"reduce", 1},
                                       {"empty?", 1},
                                       {"first", 1},
                                       {"series?", 1},
@@ -229,10 +234,20 @@ void attach_rejoin() {
 
 // replace's body (lang/boot/00-boot-block.zv), as tests/lang/replace_shortcut.cases checks
 // its checksum; it looks up 27 words outside its frame.
-constexpr ShortcutTarget REPLACE = {"replace", 3, 3, 6949546, 27};
+constexpr ShortcutTarget REPLACE = {"replace", "target search replace /all /case /tail", 6949546, 27};
 
-// Argument cells of replace: target search replace /all /case /tail.
-enum { REPLACE_TARGET, REPLACE_SEARCH, REPLACE_WITH, REPLACE_ALL, REPLACE_CASE, REPLACE_TAIL };
+// The body calls append, a script function: the shortcut, which does append's work itself,
+// holds only while append's own guard does (its body and the words that body looks up, such as
+// tail and insert, as start-up left them).
+enum { REPLACE_APPEND };
+
+// Argument cells of replace.
+constexpr int REPLACE_TARGET = native_cell(REPLACE.spec, "target");
+constexpr int REPLACE_SEARCH = native_cell(REPLACE.spec, "search");
+constexpr int REPLACE_WITH = native_cell(REPLACE.spec, "replace");
+constexpr int REPLACE_ALL = native_cell(REPLACE.spec, "/all");
+constexpr int REPLACE_CASE = native_cell(REPLACE.spec, "/case");
+constexpr int REPLACE_TAIL = native_cell(REPLACE.spec, "/tail");
 
 // Texts whose pieces append as their bare text (a tag's would gain brackets).
 bool plain_text(TypeId t) {
@@ -252,7 +267,10 @@ bool replace_shortcut(const Function* f, Value* result, Value* args, int count) 
     if (search.type != TYPE_CHAR && (search.type != TYPE_STRING || search.series == target.series)) return false;
     if (with.type != TYPE_CHAR && (with.type != TYPE_STRING || with.series == target.series)) return false;
     if (search.type == TYPE_STRING && series_remaining(search) == 0) return false;
-    if (!shortcut_guard_holds<REPLACE.words>(f, static_cast<ShortcutGuard*>(f->shortcut_guard))) return false;
+    ShortcutGuard* guard = static_cast<ShortcutGuard*>(f->shortcut_guard);
+    if (!shortcut_guard_holds<REPLACE.words>(f, guard)) return false;
+    const Function* append = guard->callees[REPLACE_APPEND];
+    if (!shortcut_guard_holds<APPEND.words>(append, static_cast<ShortcutGuard*>(append->shortcut_guard))) return false;
 
     // A char is searched for and put in as the one-character string the body forms of it.
     const std::string replacement = series_text_of(with);
@@ -285,7 +303,10 @@ bool replace_shortcut(const Function* f, Value* result, Value* args, int count) 
 
 void attach_replace() {
     Function* f = nullptr;
-    if (ShortcutGuard* guard = shortcut_guard_for(REPLACE, &f)) shortcut_attach(f, guard, replace_shortcut);
+    ShortcutGuard* guard = shortcut_guard_for(REPLACE, &f);
+    if (guard && shortcut_find_callees(guard, {{"append", 2, nullptr, append_shortcut}})) {
+        shortcut_attach(f, guard, replace_shortcut);
+    }
 }
 
 }  // namespace

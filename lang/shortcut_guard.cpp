@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/memory.h"
 #include "core/state.h"
 #include "lang/call.h"
+#include "lang/call_frame.h"
+#include "lang/eval.h"
 #include "lang/mold.h"
 #include "natives/checksum.h"
 
@@ -37,7 +40,7 @@ static bool guard_word(const Function* f, const Value& word, std::vector<Guarded
     Context* frame = f->frame;
     if (word.word.binding == frame || (!word.word.binding && ctx_find(frame, word.word.sym) >= 0)) return true;
     if (word.type == TYPE_SET_WORD) return false;
-    Context* start = word.word.binding ? word.word.binding : frame->parent;
+    Context* start = word_lookup_start(word, frame->parent);
     for (const GuardedWord& w : *words) {
         if (w.name == word.word.sym && w.start == start) return true;
     }
@@ -106,6 +109,29 @@ Value shortcut_call(Function* fn, std::initializer_list<Value> first) {
     return call_invoke(fn, cells, fn->cell_count);
 }
 
+bool shortcut_frame_fits(const Function* f) { return f->frame->count <= CALL_SMALL_CELLS; }
+
+Value shortcut_call_in_frame(const Function* f, const Value* args, Function* fn, std::initializer_list<Value> first) {
+    // The frame's values are saved and put back as call_function_saving does it around a body.
+    Context* frame = f->frame;
+    uint32_t saved_count = frame->count;
+    ASSERT(saved_count <= CALL_SMALL_CELLS, "a shortcut's frame larger than its room");
+    Value saved[CALL_SMALL_CELLS];
+    call_copy_frame_cells(saved, frame->values, saved_count);
+    const int32_t* slots = f->cell_slot;
+    for (int k = 0; k < f->cell_count; k++) ctx_store(&frame->values[slots[k]], frame->names[slots[k]], args[k]);
+    Context* caller_chain = g.chain;
+    int depth = g.call_depth;
+    call_push_running(frame, caller_chain);
+    g.chain = frame;
+    Value result = shortcut_call(fn, first);
+    g.call_depth = depth;
+    call_copy_frame_cells(frame->values, saved, saved_count);
+    if (frame->count > saved_count) ctx_truncate(frame, saved_count);
+    g.chain = caller_chain;
+    return result;
+}
+
 void shortcut_take_return(Value* result) {
     if (g.pending_exit != EXIT_RETURN) return;
     g.pending_exit = EXIT_NONE;
@@ -138,14 +164,34 @@ bool shortcut_guard_recheck(const Function* f, ShortcutGuard* guard) {
     return true;
 }
 
+// Whether f's argument cells are those the spec lays out, by name and in order: its plain
+// arguments, then its refinements, none of which takes an argument.
+static bool cells_as_spec(const Function* f, std::string_view spec) {
+    int plain = 0, refinements = 0;
+    for (size_t i = 0; i < spec.size();) {
+        size_t end = std::min(spec.find(' ', i), spec.size());
+        std::string_view token = spec.substr(i, end - i);
+        i = end + 1;
+        if (token[0] == '/') {
+            if (refinements >= f->ref_count || f->ref_arg_counts[refinements] != 0 ||
+                token.substr(1) != f->ref_names[refinements]->text) {
+                return false;
+            }
+            refinements++;
+        } else if (refinements > 0 || plain >= f->arg_count || token != f->arg_names[plain]->text) {
+            return false;
+        } else {
+            plain++;
+        }
+    }
+    return plain == f->arg_count && refinements == f->ref_count;
+}
+
 ShortcutGuard* shortcut_guard_for(const ShortcutTarget& target, Function** out) {
     Value* slot = ctx_resolve(g.global, intern(target.name));
     if (!slot || slot->type != TYPE_FUNCTION) return nullptr;
     Function* f = slot->func;
-    if (f->arg_count != target.args || f->ref_count != target.refinements ||
-        f->cell_count != target.args + target.refinements || !is_any_block(f->body.type)) {
-        return nullptr;
-    }
+    if (!cells_as_spec(f, target.spec) || !is_any_block(f->body.type)) return nullptr;
     std::string text = mold_text(f->body, true);
     if (checksum_crc24(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())) !=
         target.body_checksum) {

@@ -63,13 +63,13 @@ struct alignas(16) ShortcutGuard {
     Function* callees[8];  // functions a shortcut calls itself, in its own order
 };
 
-// What a shortcut was written for: the argument layout of a script function, the 24-bit
+// What a shortcut was written for: the argument layout of a script function as a short spec
+// (plain arguments and refinements without arguments, read by native_cell), the 24-bit
 // checksum (checksum's CRC) of its molded body, and the number of words that body looks up
 // outside its frame.
 struct ShortcutTarget {
     const char* name;
-    int args;
-    int refinements;
+    const char* spec;
     uint32_t body_checksum;
     int words;
 };
@@ -103,6 +103,15 @@ void shortcut_detach(Function* f);
 // Calls a function whose cells after the first few are none (refinements not given), as a
 // call with those arguments gathers it.
 Value shortcut_call(Function* fn, std::initializer_list<Value> first);
+
+// Calls fn as shortcut_call does, from where f's body would call it: with f's frame holding the
+// argument cells args as the current chain and f's call among the running calls, so that the
+// code fn runs (the values of a block reduced) finds unbound words, operators and the maker's
+// chain of a function made there as in the body. f's frame has at most CALL_SMALL_CELLS
+// cells (see shortcut_frame_fits).
+Value shortcut_call_in_frame(const Function* f, const Value* args, Function* fn, std::initializer_list<Value> first);
+// Whether a function's frame is small enough for shortcut_call_in_frame.
+bool shortcut_frame_fits(const Function* f);
 
 // A frame's end of a call: a return pending from the body is the call's result.
 void shortcut_take_return(Value* result);

@@ -126,9 +126,7 @@ void n_throw(Value* result, Value* args, int count) { throw_value(args[0]); }
 void n_disarm(Value* result, Value* args, int count) { *result = error_disarm(args[0]); }
 
 void n_error(Value* result, Value* args, int count) {
-    Value v{};
-    v.type = TYPE_ERROR;
-    *result = v;
+    *result = make_error_value(nullptr);
 }
 
 // ---- errors raised by script code ----------------------------------------------------------

@@ -2,6 +2,7 @@
 // optimised build. An unoptimised build (the sanitizer build) keeps them calls, because there
 // every copy written out keeps stack slots of its own, and a walk that held them all would take
 // so much stack a call that deep recursion would not fit the sanitizer build's stack.
+// The invariants at the top of lang/eval.cpp hold in every walk header.
 #pragma once
 
 #ifdef __OPTIMIZE__

@@ -22,8 +22,7 @@ void n_get(Value* result, Value* args, int count) {
 
 // set through the word's binding and its parents, else append to the binding context (or global).
 static void set_one(const Value& word, const Value& v) {
-    Context* start = word.word.binding ? word.word.binding : g.chain;
-    Value* slot = ctx_resolve(start, word.word.sym);
+    Value* slot = ctx_resolve(word_lookup_start(word), word.word.sym);
     if (slot) {
         ctx_store(slot, word.word.sym, v);
     } else {

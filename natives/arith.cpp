@@ -379,41 +379,26 @@ Value arith_apply(int op, const Value& a, const Value& b) {
     cannot_use(op, a, b);
 }
 
-uint8_t arith_integer_op(void (*routine)(Value*, Value*, int)) {
-    if (routine == n_add) return INTEGER_OP_ADD;
-    if (routine == n_subtract) return INTEGER_OP_SUBTRACT;
-    if (routine == n_multiply) return INTEGER_OP_MULTIPLY;
-    if (routine == n_remainder) return INTEGER_OP_REMAINDER;
-    if (routine == n_equal_q) return INTEGER_OP_EQUAL;
-    if (routine == n_not_equal_q) return INTEGER_OP_NOT_EQUAL;
-    if (routine == n_lesser_q) return INTEGER_OP_LESSER;
-    if (routine == n_greater_q) return INTEGER_OP_GREATER;
-    if (routine == n_lesser_or_equal_q) return INTEGER_OP_LESSER_OR_EQUAL;
-    if (routine == n_greater_or_equal_q) return INTEGER_OP_GREATER_OR_EQUAL;
-    return INTEGER_OP_NONE;
-}
-
 // ---- natives -----------------------------------------------------------------------------
 
-// Two integers take the fast path; it gives what integer_op gives.
-static bool both_integers(const Value* args) { return args[0].type == TYPE_INTEGER && args[1].type == TYPE_INTEGER; }
+// Two integers take the fast path (arith_both_integers); it gives what integer_op gives.
 
 void n_add(Value* result, Value* args, int) {
-    if (both_integers(args)) {
+    if (arith_both_integers(args)) {
         *result = make_integer(arith_wrap_add(args[0].integer, args[1].integer));
         return;
     }
     *result = arith_apply(ARITH_ADD, args[0], args[1]);
 }
 void n_subtract(Value* result, Value* args, int) {
-    if (both_integers(args)) {
+    if (arith_both_integers(args)) {
         *result = make_integer(arith_wrap_sub(args[0].integer, args[1].integer));
         return;
     }
     *result = arith_apply(ARITH_SUBTRACT, args[0], args[1]);
 }
 void n_multiply(Value* result, Value* args, int) {
-    if (both_integers(args)) {
+    if (arith_both_integers(args)) {
         *result = make_integer(arith_wrap_mul(args[0].integer, args[1].integer));
         return;
     }

@@ -45,6 +45,23 @@ inline double arith_number(const Value& v) {
     return v.type == TYPE_INTEGER ? static_cast<double>(v.integer) : v.decimal;
 }
 
+// Whether the first two argument cells of a native are integers: the fast path of the
+// arithmetic and comparison natives.
+inline bool arith_both_integers(const Value* args) {
+    return args[0].type == TYPE_INTEGER && args[1].type == TYPE_INTEGER;
+}
+
+// A number read from a block element (the parts of a tuple, pair, date or time made of a block):
+// an integer as it is, a decimal rounded half away, a char its code, anything else 0.
+inline int64_t arith_element_number(const Value& v) {
+    switch (v.type) {
+        case TYPE_INTEGER: return v.integer;
+        case TYPE_DECIMAL: return round_half_away(v.decimal);
+        case TYPE_CHAR: return v.ch;
+        default: return 0;
+    }
+}
+
 // The first 64-bit payload word of a scalar value read as a signed integer (integer, money, a
 // time's seconds, a date's day number, a pair's x, a tuple's first eight bytes, a char's code,
 // a logic, a datatype's id). Values whose payload is a reference (series, objects, functions,
@@ -66,9 +83,6 @@ enum IntegerOp : uint8_t {
     INTEGER_OP_LESSER_OR_EQUAL,
     INTEGER_OP_GREATER_OR_EQUAL,
 };
-
-// The IntegerOp of a native routine (INTEGER_OP_NONE for every other routine).
-uint8_t arith_integer_op(void (*routine)(Value*, Value*, int));
 
 // Whether the operation applies to these operands here (else the native decides).
 inline bool arith_integer_applies(uint8_t op, int64_t b) { return op != INTEGER_OP_REMAINDER || b != 0; }
@@ -96,7 +110,7 @@ struct IntegerResult {
 }
 
 // a op b as a cell (see arith_integer_result).
-inline Value arith_integer_apply(uint8_t op, int64_t a, int64_t b) {
+[[gnu::always_inline]] inline Value arith_integer_apply(uint8_t op, int64_t a, int64_t b) {
     IntegerResult r = arith_integer_result(op, a, b);
     return make_cell(r.type, r.payload);
 }

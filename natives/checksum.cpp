@@ -16,6 +16,7 @@
 #include "core/intern.h"
 #include "core/limits.h"
 #include "core/series.h"
+#include "lang/native_specs.h"
 
 namespace {
 struct Bytes {
@@ -197,14 +198,17 @@ static bool method_is_md5(const Value& word) {
 // Cells: data /tcp /secure /hash size /method word /key key-value. /key decides first, then
 // /method or /secure, then /tcp, then /hash, else the CRC.
 void n_checksum(Value* result, Value* args, int count) {
-    const Value& data = args[0];
+    const Value& data = args[native_cell(SPEC_CHECKSUM, "data")];
     if (!is_string_or_binary(data)) raise_expect("checksum", "data", "any-string!");
-    bool tcp = is_true(args[1]), secure = is_true(args[2]), hash = is_true(args[3]);
-    bool method = is_true(args[5]), key = is_true(args[7]);
-    bool md5 = method && method_is_md5(args[6]);
+    bool tcp = native_flag(args, count, native_cell(SPEC_CHECKSUM, "/tcp"));
+    bool secure = native_flag(args, count, native_cell(SPEC_CHECKSUM, "/secure"));
+    bool hash = native_flag(args, count, native_cell(SPEC_CHECKSUM, "/hash"));
+    bool method = native_flag(args, count, native_cell(SPEC_CHECKSUM, "/method"));
+    bool key = native_flag(args, count, native_cell(SPEC_CHECKSUM, "/key"));
+    bool md5 = method && method_is_md5(args[native_cell(SPEC_CHECKSUM, "word")]);
     Bytes in = bytes_from_position(data);
     if (key) {
-        const Value& key_value = args[8];
+        const Value& key_value = args[native_cell(SPEC_CHECKSUM, "key-value")];
         if (!is_string_or_binary(key_value)) raise_expect("checksum", "key-value", nullptr);
         *result = hmac(md5 && !secure ? "MD5" : "SHA1", bytes_from_position(key_value), in);
     } else if (method || secure) {
@@ -212,7 +216,7 @@ void n_checksum(Value* result, Value* args, int count) {
     } else if (tcp) {
         *result = make_integer(tcp_checksum(in));
     } else if (hash) {
-        const Value& size = args[4];
+        const Value& size = args[native_cell(SPEC_CHECKSUM, "size")];
         if (size.type != TYPE_INTEGER) raise_expect("checksum", "size", nullptr);
         *result = make_integer(size.integer > 1 ? folded_hash(in) % size.integer : 0);
     } else {

@@ -215,15 +215,15 @@ int compare_text(const Value& a, const Value& b, bool case_sensitive) {
 
 // ---- natives -----------------------------------------------------------------------------
 
-// Two integers are compared here directly, with the result the general tests give.
-static bool both_integers(const Value* args) { return args[0].type == TYPE_INTEGER && args[1].type == TYPE_INTEGER; }
+// Two integers (arith_both_integers) are compared here directly, with the result the general
+// tests give.
 
 static bool equal_args(const Value* args) {
-    return both_integers(args) ? args[0].integer == args[1].integer : compare_equal(args[0], args[1], false);
+    return arith_both_integers(args) ? args[0].integer == args[1].integer : compare_equal(args[0], args[1], false);
 }
 
 static int order_args(const Value* args) {
-    return both_integers(args) ? sign_of(args[0].integer, args[1].integer) : compare_order(args[0], args[1]);
+    return arith_both_integers(args) ? sign_of(args[0].integer, args[1].integer) : compare_order(args[0], args[1]);
 }
 
 void n_equal_q(Value* result, Value* args, int) { *result = make_logic(equal_args(args)); }

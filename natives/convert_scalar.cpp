@@ -11,6 +11,7 @@
 #include "core/limits.h"
 #include "core/series.h"
 #include "lang/scan.h"
+#include "natives/arith.h"
 #include "natives/datetime.h"
 
 std::string convert_text_of(const Value& s) {
@@ -31,17 +32,6 @@ Value convert_scan_first(const Value& string) {
     std::string text = convert_text_of(string);
     const char* cursor = text.c_str();
     return scan_value(&cursor);
-}
-
-// A number read from a block element: an integer as it is, a decimal rounded half away, a
-// char its code, anything else 0.
-static int64_t element_number(const Value& v) {
-    switch (v.type) {
-    case TYPE_INTEGER: return v.integer;
-    case TYPE_DECIMAL: return round_half_away(v.decimal);
-    case TYPE_CHAR: return v.ch;
-    default: return 0;
-    }
 }
 
 Value convert_to_integer(const Value& spec) {
@@ -122,7 +112,7 @@ static Value tuple_from_block(const Value& block) {
     uint32_t n = series_remaining(block);
     if (n > LIMIT_TUPLE) raise_error("out-of-range", "11");
     uint8_t c[LIMIT_TUPLE] = {};
-    for (uint32_t i = 0; i < n; i++) c[i] = clamp_byte(element_number(block.series->cells[block.index + i]));
+    for (uint32_t i = 0; i < n; i++) c[i] = clamp_byte(arith_element_number(block.series->cells[block.index + i]));
     return tuple_of(c, padded(static_cast<int>(n)));
 }
 
@@ -182,8 +172,8 @@ Value convert_to_pair(const Value& spec) {
     case TYPE_PAREN: {
         uint32_t n = series_remaining(spec);
         if (n == 0) return make_pair(0, 0);
-        int64_t x = element_number(spec.series->cells[spec.index]);
-        int64_t y = n > 1 ? element_number(spec.series->cells[spec.index + 1]) : x;
+        int64_t x = arith_element_number(spec.series->cells[spec.index]);
+        int64_t y = n > 1 ? arith_element_number(spec.series->cells[spec.index + 1]) : x;
         return make_pair(x, y);
     }
     default: return make_pair(0, 0);

@@ -79,24 +79,14 @@ void n_now(Value* result, Value* args, int count) {
 
 // ---- dates and times from other values ---------------------------------------------------
 
-// An element read as a number: integers as they are, decimals rounded, chars by code, else 0.
-static int64_t element_number(const Value& v) {
-    switch (v.type) {
-        case TYPE_INTEGER: return v.integer;
-        case TYPE_DECIMAL: return round_half_away(v.decimal);
-        case TYPE_CHAR: return v.ch;
-        default: return 0;
-    }
-}
-
 bool date_from_block(const Value& block, Value* out) {
     if (block.type != TYPE_BLOCK && block.type != TYPE_PAREN) return false;
     uint32_t n = series_remaining(block);
     if (n < 3 || n > 5) return false;
     const Value* cells = block.series->cells + block.index;
-    int64_t first = element_number(cells[0]);
-    int64_t month = element_number(cells[1]);
-    int64_t third = element_number(cells[2]);
+    int64_t first = arith_element_number(cells[0]);
+    int64_t month = arith_element_number(cells[1]);
+    int64_t third = arith_element_number(cells[2]);
     if (month < 1 || month > 12) return false;
     bool year_first = first > 99;
     int64_t year = year_first ? first : third;
@@ -130,8 +120,8 @@ Value datetime_time_from_decimal(double d) {
 Value datetime_time_from_block(const Value& block) {
     if ((block.type != TYPE_BLOCK && block.type != TYPE_PAREN) || series_remaining(block) < 3) return make_time(0, 0);
     const Value* cells = block.series->cells + block.index;
-    int64_t secs = arith_wrap_add(arith_wrap_add(arith_wrap_mul(element_number(cells[0]), 3600),
-                                                 arith_wrap_mul(element_number(cells[1]), 60)),
-                                  element_number(cells[2]));
+    int64_t secs = arith_wrap_add(arith_wrap_add(arith_wrap_mul(arith_element_number(cells[0]), 3600),
+                                                 arith_wrap_mul(arith_element_number(cells[1]), 60)),
+                                  arith_element_number(cells[2]));
     return make_time(secs, 0);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/series.h"
+#include "lang/native_specs.h"
 #include "natives/arith.h"
 
 static constexpr double PI = 3.141592653589793;
@@ -43,8 +44,14 @@ void n_absolute(Value* result, Value* args, int) {
 // ---- round -------------------------------------------------------------------------------
 
 // Argument cells: n, the six mode flags, /to and its scale.
-enum { ROUND_N, ROUND_EVEN, ROUND_DOWN, ROUND_HALF_DOWN, ROUND_FLOOR, ROUND_CEILING, ROUND_HALF_CEILING,
-       ROUND_TO, ROUND_SCALE };
+constexpr int ROUND_N = native_cell(SPEC_ROUND, "n");
+constexpr int ROUND_EVEN = native_cell(SPEC_ROUND, "/even");
+constexpr int ROUND_DOWN = native_cell(SPEC_ROUND, "/down");
+constexpr int ROUND_HALF_DOWN = native_cell(SPEC_ROUND, "/half-down");
+constexpr int ROUND_FLOOR = native_cell(SPEC_ROUND, "/floor");
+constexpr int ROUND_CEILING = native_cell(SPEC_ROUND, "/ceiling");
+constexpr int ROUND_TO = native_cell(SPEC_ROUND, "/to");
+constexpr int ROUND_SCALE = native_cell(SPEC_ROUND, "scale");
 
 // The amount a money or time stands for, in units or seconds.
 static double scalar_amount(const Value& v) {

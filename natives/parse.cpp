@@ -27,7 +27,7 @@
 #include "core/limits.h"
 #include "core/state.h"
 #include "lang/eval.h"
-#include "lang/eval_walk.h"
+#include "lang/native_specs.h"
 #include "natives/compare.h"
 #include "natives/parse_engine.h"
 
@@ -443,7 +443,7 @@ static bool run_paren(ParseState* st, const Value& paren) {
     uint32_t index = paren.index;
     st->effects++;
     check_stack();
-    eval_walk(code, index);
+    eval_walk_here(code, index);
     return true;
 }
 
@@ -607,15 +607,11 @@ static bool parse_rules(ParseState* st, const Series* rules) {
 
 // ---- the native -------------------------------------------------------------------------------
 
-static bool refinement_given(const Value* args, int count, int cell) {
-    return cell < count && is_true(args[cell]);
-}
-
 void n_parse(Value* result, Value* args, int count) {
     Value input = args[0];
     Value rules = args[1];
-    bool all = refinement_given(args, count, 2);
-    bool case_sensitive = refinement_given(args, count, 3);
+    bool all = native_flag(args, count, native_cell(SPEC_PARSE, "/all"));
+    bool case_sensitive = native_flag(args, count, native_cell(SPEC_PARSE, "/case"));
     *result = make_logic(false);
     if (input.type != TYPE_STRING && input.type != TYPE_BINARY && input.type != TYPE_BLOCK) return;
     if (all && (rules.type == TYPE_STRING || rules.type == TYPE_BINARY || rules.type == TYPE_CHAR)) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/context.h"
+#include "lang/native_specs.h"
 #include "natives/element.h"
 #include "natives/series.h"
 
@@ -187,32 +188,33 @@ Value search_find(const FindRequest& req) {
 // ---- find and select -----------------------------------------------------------------------
 
 // The cells both natives share: series, value, /part, range, /only, /case, /any, /with,
-// wild (then /skip and size, accepted and not read).
+// wild (then /skip and size, accepted and not read). select's spec is find's up to /skip size.
 static FindRequest request_of(const Value* args, int count) {
+    static_assert(native_cell(SPEC_SELECT, "size") == native_cell(SPEC_FIND, "size"));
     FindRequest req{};
-    req.series = series_arg(args, count, 0);
-    req.value = series_arg(args, count, 1);
-    req.part = series_flag(args, count, 2);
-    req.range = series_arg(args, count, 3);
-    req.case_sensitive = series_flag(args, count, 5);
-    req.any = series_flag(args, count, 6);
-    req.with = series_flag(args, count, 7);
-    req.wild = series_arg(args, count, 8);
+    req.series = series_arg(args, count, native_cell(SPEC_FIND, "series"));
+    req.value = series_arg(args, count, native_cell(SPEC_FIND, "value"));
+    req.part = series_flag(args, count, native_cell(SPEC_FIND, "/part"));
+    req.range = series_arg(args, count, native_cell(SPEC_FIND, "range"));
+    req.case_sensitive = series_flag(args, count, native_cell(SPEC_FIND, "/case"));
+    req.any = series_flag(args, count, native_cell(SPEC_FIND, "/any"));
+    req.with = series_flag(args, count, native_cell(SPEC_FIND, "/with"));
+    req.wild = series_arg(args, count, native_cell(SPEC_FIND, "wild"));
     return req;
 }
 
 void n_find(Value* result, Value* args, int count) {
     FindRequest req = request_of(args, count);
-    req.match = series_flag(args, count, 11);
-    req.tail = series_flag(args, count, 12);
-    req.last = series_flag(args, count, 13);
-    req.reverse = series_flag(args, count, 14);
+    req.match = series_flag(args, count, native_cell(SPEC_FIND, "/match"));
+    req.tail = series_flag(args, count, native_cell(SPEC_FIND, "/tail"));
+    req.last = series_flag(args, count, native_cell(SPEC_FIND, "/last"));
+    req.reverse = series_flag(args, count, native_cell(SPEC_FIND, "/reverse"));
     *result = search_find(req);
 }
 
 void n_select(Value* result, Value* args, int count) {
-    const Value& s = series_arg(args, count, 0);
-    const Value& v = series_arg(args, count, 1);
+    const Value& s = series_arg(args, count, native_cell(SPEC_SELECT, "series"));
+    const Value& v = series_arg(args, count, native_cell(SPEC_SELECT, "value"));
     *result = make_none();
     if (s.type == TYPE_OBJECT) {
         if (!is_any_word(v.type)) return;

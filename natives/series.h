@@ -56,6 +56,21 @@ inline void series_check_growth(const Series* s, uint64_t total, const char* nat
     if (total >= UINT32_MAX || total > SERIES_MAX_BYTES / element) raise_error("out-of-range", native);
 }
 
+// Puts one value at the tail of a block or paren, as insert puts it there: past the limits it
+// raises out-of-range naming the native. Inline while the block has room below the limits
+// (one more cell then passes none); growth and the check go out of line. Both return true, so
+// that a caller that answers a bool can make this its last call: the common case then keeps
+// nothing across a call and saves no register.
+bool series_insert_at_tail_growing(Series* s, const Value& v, const char* native);
+[[gnu::always_inline]] inline bool series_insert_at_tail(Series* s, const Value& v, const char* native) {
+    if (s->length >= s->capacity || s->length >= SERIES_MAX_BYTES / sizeof(Value)) {
+        return series_insert_at_tail_growing(s, v, native);
+    }
+    series_changed(s);
+    s->cells[s->length++] = v;
+    return true;
+}
+
 // natives
 void n_head(Value* result, Value* args, int count);
 void n_tail(Value* result, Value* args, int count);

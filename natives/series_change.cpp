@@ -9,10 +9,18 @@
 
 #include "core/error.h"
 #include "lang/mold.h"
+#include "lang/native_specs.h"
 #include "ports/port_actions.h"
 
 // Argument cells shared by insert and change.
-enum { CELL_SERIES, CELL_VALUE, CELL_PART, CELL_RANGE, CELL_ONLY, CELL_DUP, CELL_COUNT };
+constexpr int CELL_SERIES = native_cell(SPEC_INSERT, "series");
+constexpr int CELL_VALUE = native_cell(SPEC_INSERT, "value");
+constexpr int CELL_PART = native_cell(SPEC_INSERT, "/part");
+constexpr int CELL_RANGE = native_cell(SPEC_INSERT, "range");
+constexpr int CELL_ONLY = native_cell(SPEC_INSERT, "/only");
+constexpr int CELL_DUP = native_cell(SPEC_INSERT, "/dup");
+constexpr int CELL_COUNT = native_cell(SPEC_INSERT, "count");
+static_assert(std::string_view(SPEC_INSERT) == SPEC_CHANGE, "insert and change share their cells");
 
 // The /dup repetition count: 1 without /dup (or with a count that is not an integer); a
 // negative count counts as 0.
@@ -119,6 +127,12 @@ static uint32_t insert_formed(Series* s, uint32_t at, const Value& value, int64_
 
 // ---- insert and the append row -----------------------------------------------------------
 
+bool series_insert_at_tail_growing(Series* s, const Value& v, const char* native) {
+    series_check_growth(s, uint64_t(s->length) + 1, native);
+    series_append_value(s, v);
+    return true;
+}
+
 void n_insert(Value* result, Value* args, int count) {
     Value target = series_arg(args, count, CELL_SERIES);
     Value value = series_arg(args, count, CELL_VALUE);
@@ -152,8 +166,7 @@ void n_append(Value* result, Value* args, int count) {
     *result = target;
     if (target.type == TYPE_BLOCK && value.type != TYPE_BLOCK) {
         // One element at the tail: nothing moves.
-        series_check_growth(target.series, static_cast<uint64_t>(target.series->length) + 1, "append");
-        series_append_value(target.series, value);
+        series_insert_at_tail(target.series, value, "append");
     } else if (target.type == TYPE_BLOCK) {
         uint32_t n;
         const Value* from = new_elements(value, false, &n);
@@ -213,7 +226,9 @@ void n_remove(Value* result, Value* args, int count) {
     *result = target;
     if (!changeable(target.type)) return;
     int64_t n = 1;
-    if (series_flag(args, count, 1)) series_part_length(target, series_arg(args, count, 2), &n);
+    if (series_flag(args, count, native_cell(SPEC_REMOVE, "/part"))) {
+        series_part_length(target, series_arg(args, count, native_cell(SPEC_REMOVE, "range")), &n);
+    }
     series_remove(target.series, target.index, n);
 }
 
@@ -235,8 +250,8 @@ void n_reverse(Value* result, Value* args, int count) {
     if (!changeable(v.type)) return;
     Series* s = v.series;
     int64_t end = s->length;
-    if (series_flag(args, count, 1)) {
-        const Value& range = series_arg(args, count, 2);
+    if (series_flag(args, count, native_cell(SPEC_REVERSE, "/part"))) {
+        const Value& range = series_arg(args, count, native_cell(SPEC_REVERSE, "range"));
         if (range.type == TYPE_INTEGER) {
             end = static_cast<int64_t>(v.index) + range.integer;
         } else if (is_series(range.type)) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/context.h"
+#include "lang/native_specs.h"
 #include "natives/convert.h"
 #include "ports/port_actions.h"
 
@@ -30,10 +31,10 @@ static Value plain_copy(const Value& v) {
 }
 
 void n_copy(Value* result, Value* args, int count) {
-    const Value& v = series_arg(args, count, 0);
-    bool part = series_flag(args, count, 1);
-    const Value& range = series_arg(args, count, 2);
-    bool deep = series_flag(args, count, 3);
+    const Value& v = series_arg(args, count, native_cell(SPEC_COPY, "value"));
+    bool part = series_flag(args, count, native_cell(SPEC_COPY, "/part"));
+    const Value& range = series_arg(args, count, native_cell(SPEC_COPY, "range"));
+    bool deep = series_flag(args, count, native_cell(SPEC_COPY, "/deep"));
     if (v.type == TYPE_OBJECT) {
         if (port_copy(result, v, part ? &range : nullptr)) return;
         *result = copy_object(v);

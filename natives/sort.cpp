@@ -17,22 +17,20 @@
 #include "core/memory.h"
 #include "core/series.h"
 #include "lang/call.h"
+#include "lang/native_specs.h"
 #include "natives/compare.h"
 
-// Argument cells: series, /case, /skip size, /compare comparator, /part length, /all, /reverse.
-enum {
-    ARG_SERIES,
-    ARG_CASE,
-    ARG_SKIP,
-    ARG_SIZE,
-    ARG_COMPARE,
-    ARG_COMPARATOR,
-    ARG_PART,
-    ARG_LENGTH,
-    ARG_ALL,
-    ARG_REVERSE,
-    ARG_CELLS
-};
+// Argument cells.
+constexpr int ARG_SERIES = native_cell(SPEC_SORT, "series");
+constexpr int ARG_CASE = native_cell(SPEC_SORT, "/case");
+constexpr int ARG_SKIP = native_cell(SPEC_SORT, "/skip");
+constexpr int ARG_SIZE = native_cell(SPEC_SORT, "size");
+constexpr int ARG_COMPARE = native_cell(SPEC_SORT, "/compare");
+constexpr int ARG_COMPARATOR = native_cell(SPEC_SORT, "comparator");
+constexpr int ARG_PART = native_cell(SPEC_SORT, "/part");
+constexpr int ARG_LENGTH = native_cell(SPEC_SORT, "length");
+constexpr int ARG_ALL = native_cell(SPEC_SORT, "/all");
+constexpr int ARG_REVERSE = native_cell(SPEC_SORT, "/reverse");
 
 struct SortPlan {
     bool case_sensitive;  // /case: text compared without folding letter case

@@ -8,6 +8,7 @@
 
 #include "core/ascii.h"
 #include "core/series.h"
+#include "lang/native_specs.h"
 
 // ---- helpers ------------------------------------------------------------------------------
 
@@ -63,7 +64,9 @@ static void change_case(Value* result, Value* args, uint8_t (*convert)(uint8_t))
     Bytes text = bytes_from_position(v);
     Value copy = make_string_n(TYPE_STRING, reinterpret_cast<const char*>(text.data), text.size);
     int64_t n = text.size;
-    if (is_true(args[1])) n = part_count(args[2], n);
+    // uppercase and lowercase share the layout.
+    static_assert(native_cell(SPEC_UPPERCASE, "range") == native_cell(SPEC_LOWERCASE, "range"));
+    if (is_true(args[native_cell(SPEC_UPPERCASE, "/part")])) n = part_count(args[native_cell(SPEC_UPPERCASE, "range")], n);
     if (n < 0) n = 0;
     if (n > text.size) n = text.size;
     uint8_t* out = copy.series->bytes;
@@ -143,17 +146,21 @@ static std::string trim_lines(Bytes text) {
 // Cells: series /head /tail /auto /lines /all /with str. The modes are tried in this order:
 // /all or /with, /auto, head and tail (unless /lines), /lines.
 void n_trim(Value* result, Value* args, int count) {
-    const Value& v = args[0];
+    const Value& v = args[native_cell(SPEC_TRIM, "series")];
     if (v.type != TYPE_STRING) {
         *result = v;
         return;
     }
-    bool head = is_true(args[1]), tail = is_true(args[2]), automatic = is_true(args[3]);
-    bool lines = is_true(args[4]), all = is_true(args[5]), with = is_true(args[6]);
+    bool head = native_flag(args, count, native_cell(SPEC_TRIM, "/head"));
+    bool tail = native_flag(args, count, native_cell(SPEC_TRIM, "/tail"));
+    bool automatic = native_flag(args, count, native_cell(SPEC_TRIM, "/auto"));
+    bool lines = native_flag(args, count, native_cell(SPEC_TRIM, "/lines"));
+    bool all = native_flag(args, count, native_cell(SPEC_TRIM, "/all"));
+    bool with = native_flag(args, count, native_cell(SPEC_TRIM, "/with"));
     Bytes text = bytes_from_position(v);
     std::string out;
     if (all || with)
-        out = trim_all(text, with ? args[7] : make_none());
+        out = trim_all(text, with ? args[native_cell(SPEC_TRIM, "str")] : make_none());
     else if (automatic)
         out = trim_auto(text);
     else if (!lines)
@@ -264,7 +271,7 @@ void n_enbase(Value* result, Value* args, int count) {
     Bytes in = {nullptr, 0};
     if (v.type == TYPE_STRING) in = bytes_from_position(v);
     if (v.type == TYPE_BINARY) in = bytes_from_head(v);
-    int64_t base = chosen_base(args[1], args[2]);
+    int64_t base = chosen_base(args[native_cell(SPEC_ENBASE, "/base")], args[native_cell(SPEC_ENBASE, "base-value")]);
     std::string out = base == 16 ? encode_base16(in) : base == 2 ? encode_base2(in) : encode_base64(in);
     *result = string_from(out);
 }
@@ -315,7 +322,7 @@ void n_debase(Value* result, Value* args, int count) {
     std::string out;
     if (v.type == TYPE_STRING) {
         Bytes in = bytes_from_position(v);
-        int64_t base = chosen_base(args[1], args[2]);
+        int64_t base = chosen_base(args[native_cell(SPEC_DEBASE, "/base")], args[native_cell(SPEC_DEBASE, "base-value")]);
         if (base == 16)
             out = decode_base16(in);
         else if (base == 2)

@@ -20,9 +20,10 @@
 #include "core/error.h"
 #include "core/series.h"
 #include "lang/mold.h"
+#include "lang/native_specs.h"
 #include "natives/series.h"
-#include "ports/scheme.h"
 #include "ports/port.h"
+#include "ports/scheme.h"
 
 // ---- read -------------------------------------------------------------------------------------
 
@@ -155,9 +156,9 @@ void n_dir_q(Value* result, Value* args, int count) {
 
 // make-dir: path /deep. With /deep every leading directory is made first; failures are ignored.
 void n_make_dir(Value* result, Value* args, int count) {
-    const Value& target = series_arg(args, count, 0);
+    const Value& target = series_arg(args, count, native_cell(SPEC_MAKE_DIR, "path"));
     std::string path = files_local_path(target);
-    if (series_flag(args, count, 1)) {
+    if (series_flag(args, count, native_cell(SPEC_MAKE_DIR, "/deep"))) {
         for (size_t i = 1; i < path.size(); i++) {
             if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
         }

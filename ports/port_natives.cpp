@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/series.h"
+#include "lang/native_specs.h"
 #include "natives/series.h"
 #include "ports/files.h"
 #include "ports/port.h"
@@ -41,13 +42,12 @@ static void port_write(const Value& port, const Value& value) {
     r->type->write(r, port.object, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-// read: source /part size /binary /string /lines
 void n_read(Value* result, Value* args, int count) {
-    const Value& source = series_arg(args, count, 0);
-    bool part = series_flag(args, count, 1);
-    const Value& size = series_arg(args, count, 2);
-    bool binary = series_flag(args, count, 3);
-    bool lines = series_flag(args, count, 5);
+    const Value& source = series_arg(args, count, native_cell(SPEC_READ, "source"));
+    bool part = series_flag(args, count, native_cell(SPEC_READ, "/part"));
+    const Value& size = series_arg(args, count, native_cell(SPEC_READ, "size"));
+    bool binary = series_flag(args, count, native_cell(SPEC_READ, "/binary"));
+    bool lines = series_flag(args, count, native_cell(SPEC_READ, "/lines"));
     if (port_kind_of(source)) {
         *result = port_read(source, part_size(part, size));
     } else if (source.type == TYPE_URL) {
@@ -60,14 +60,13 @@ void n_read(Value* result, Value* args, int count) {
     }
 }
 
-// write: destination value /part size /binary /string /append /lines
 void n_write(Value* result, Value* args, int count) {
-    const Value& destination = series_arg(args, count, 0);
-    const Value& value = series_arg(args, count, 1);
-    bool part = series_flag(args, count, 2);
-    const Value& size = series_arg(args, count, 3);
-    bool append = series_flag(args, count, 6);
-    bool lines = series_flag(args, count, 7);
+    const Value& destination = series_arg(args, count, native_cell(SPEC_WRITE, "destination"));
+    const Value& value = series_arg(args, count, native_cell(SPEC_WRITE, "value"));
+    bool part = series_flag(args, count, native_cell(SPEC_WRITE, "/part"));
+    const Value& size = series_arg(args, count, native_cell(SPEC_WRITE, "size"));
+    bool append = series_flag(args, count, native_cell(SPEC_WRITE, "/append"));
+    bool lines = series_flag(args, count, native_cell(SPEC_WRITE, "/lines"));
     if (port_kind_of(destination)) {
         port_write(destination, value);
         *result = destination;

@@ -12,6 +12,7 @@
 #include "core/limits.h"
 #include "core/series.h"
 #include "core/state.h"
+#include "lang/native_specs.h"
 #include "natives/series.h"
 #include "ports/port.h"
 #include "ports/scheme.h"
@@ -194,18 +195,17 @@ static bool open_port(Value* result, const Value& spec_value, const OpenFlags& f
     return true;
 }
 
-// open: spec /binary /string /direct /seek /new /read /write /no-wait /lines /with ... (the
-// refinements after /lines are accepted and have no effect)
+// open: the refinements after /lines are accepted and have no effect.
 void n_open(Value* result, Value* args, int count) {
-    const Value& spec = series_arg(args, count, 0);
+    const Value& spec = series_arg(args, count, native_cell(SPEC_OPEN, "spec"));
     OpenFlags flags{};
-    flags.binary = series_flag(args, count, 1);
-    flags.direct = series_flag(args, count, 3);
-    flags.seek = series_flag(args, count, 4);
-    flags.new_file = series_flag(args, count, 5);
-    flags.read = series_flag(args, count, 6);
-    flags.write = series_flag(args, count, 7);
-    flags.lines = series_flag(args, count, 9);
+    flags.binary = series_flag(args, count, native_cell(SPEC_OPEN, "/binary"));
+    flags.direct = series_flag(args, count, native_cell(SPEC_OPEN, "/direct"));
+    flags.seek = series_flag(args, count, native_cell(SPEC_OPEN, "/seek"));
+    flags.new_file = series_flag(args, count, native_cell(SPEC_OPEN, "/new"));
+    flags.read = series_flag(args, count, native_cell(SPEC_OPEN, "/read"));
+    flags.write = series_flag(args, count, native_cell(SPEC_OPEN, "/write"));
+    flags.lines = series_flag(args, count, native_cell(SPEC_OPEN, "/lines"));
     if (open_port(result, spec, flags)) return;
     Context* plain = ctx_new(g.chain, 4);
     for (const char* name : {"feel", "spec", "state", "data"}) ctx_append(plain, intern(name), make_none());

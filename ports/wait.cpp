@@ -7,6 +7,7 @@
 #include "core/series.h"
 #include "lang/call.h"
 #include "lang/eval.h"
+#include "lang/native_specs.h"
 #include "natives/series.h"
 #include "ports/poller.h"
 #include "ports/port.h"
@@ -137,8 +138,8 @@ static Value wait_block(const Value& block, bool all) {
 
 // wait: value /all
 void n_wait(Value* result, Value* args, int count) {
-    const Value& value = series_arg(args, count, 0);
-    bool all = series_flag(args, count, 1);
+    const Value& value = series_arg(args, count, native_cell(SPEC_WAIT, "value"));
+    bool all = series_flag(args, count, native_cell(SPEC_WAIT, "/all"));
     int64_t ms;
     *result = make_none();
     if (port_kind_of(value)) {

@@ -20,7 +20,8 @@ def row_names():
     with open(os.path.join(ROOT, "lang", "native_table.cpp"), encoding="latin-1") as f:
         text = f.read()
     table = text[text.index("native_table[NATIVE_COUNT] = {"):]
-    names = re.findall(r'^\s*\{"([^"]+)",\s*"([^"]*)",', table, re.M)
+    # A row's spec is a string, or the name of one in lang/native_specs.h.
+    names = re.findall(r'^\s*\{"([^"]+)",\s*("[^"]*"|SPEC_\w+),', table, re.M)
     assert len(names) == 330, len(names)
     # random/seed is reached only as the refinement of random; no word names it.
     return sorted({name for name, _ in names if "/" not in name})

@@ -1,4 +1,4 @@
-// The row lookup by name and the routine of rows whose unit is not built.
+// The row lookup by name, the routine of rows whose unit is not built, and cells read by name.
 #include "lang/native_table.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,18 @@
 #include "core/intern.h"
 #include "core/memory.h"
 #include "core/state.h"
+#include "lang/native_specs.h"
+
+// Cells by name, as the compiler finds them: plain arguments (literal and get ones by their bare
+// names), refinement flags and their arguments; a name that only begins or ends like one is not it.
+static_assert(native_cell("series 'word :get /part range /only", "series") == 0);
+static_assert(native_cell("series 'word :get /part range /only", "word") == 1);
+static_assert(native_cell("series 'word :get /part range /only", "get") == 2);
+static_assert(native_cell("series 'word :get /part range /only", "/part") == 3);
+static_assert(native_cell("series 'word :get /part range /only", "range") == 4);
+static_assert(native_cell("series  /only", "/only") == 1);
+static_assert(native_cell("value /parts /part", "/part") == 2);
+static_assert(native_cell(SPEC_FIND, "/reverse") == 14);
 
 TEST(NativeTableFind, EveryNameFindsItsFirstRow) {
     int repeated = 0;
