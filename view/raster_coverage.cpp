@@ -142,6 +142,39 @@ static inline void add_span_columns(float* row, int c, int end, int left, const 
     for (int l = 0; l < n; l++) row[c + l] = v[l];
 }
 
+// Whether each sub-scanline of the row (its edges e0[0 .. ne-1], their crossings in row_x and
+// row_hit) has no crossing or two of opposite winding, and so at most one span: then the spans
+// are [sa[j], sb[j]), an empty one at infinity. Two edges crossing every sub-scanline always
+// qualify; otherwise a crossing that is not a number leaves the row to the general walk, whose
+// arithmetic then differs from a span's.
+static bool one_span_each(const int* e0, size_t ne, double* sa, double* sb) {
+    if (ne == 2 && edges[size_t(e0[0])].winding + edges[size_t(e0[1])].winding == 0 &&
+        std::all_of(row_hit.begin(), row_hit.begin() + 2 * SUBSCANLINES, [](uint8_t h) { return h != 0; })) {
+        const double* xa = row_x.data();
+        const double* xb = xa + SUBSCANLINES;
+        for (int j = 0; j < SUBSCANLINES; j++) {
+            sa[j] = std::min(xa[j], xb[j]);
+            sb[j] = std::max(xa[j], xb[j]);
+        }
+        return true;
+    }
+    for (int j = 0; j < SUBSCANLINES; j++) {
+        int count = 0, winding = 0;
+        double x[2] = {INFINITY, INFINITY};
+        for (size_t k = 0; k < ne; k++) {
+            size_t at = k * SUBSCANLINES + size_t(j);
+            if (!row_hit[at]) continue;
+            if (count == 2 || std::isnan(row_x[at])) return false;
+            x[count++] = row_x[at];
+            winding += edges[size_t(e0[k])].winding;
+        }
+        if (count == 1 || winding != 0) return false;
+        sa[j] = std::min(x[0], x[1]);
+        sb[j] = std::max(x[0], x[1]);
+    }
+    return true;
+}
+
 // Adds pixel row i (buffer row r) of a polygon whose edges reaching the row are e0 .. e1.
 // First every edge's crossings of the 32 sub-scanlines (independent divisions, computed side by
 // side), which also bound the columns the row can reach; then, sub-scanline by sub-scanline, the
@@ -175,17 +208,10 @@ static void add_row(CoverageBuffer* b, int i, int r, const int* e0, const int* e
     int c0 = floor_in(lo, left, right) - left, c1 = ceil_in(hi, left, right) - left;
     if (c0 >= c1) return;
     float* row = touch(b, r, c0, c1);
-    // Two edges of opposite winding crossing every sub-scanline (most rows of a convex shape):
-    // each sub-scanline has the one span between their crossings.
-    if (ne == 2 && edges[size_t(e0[0])].winding + edges[size_t(e0[1])].winding == 0 &&
-        std::all_of(row_hit.begin(), row_hit.begin() + 2 * SUBSCANLINES, [](uint8_t h) { return h != 0; })) {
-        const double* xa = row_x.data();
-        const double* xb = xa + SUBSCANLINES;
-        double sa[SUBSCANLINES], sb[SUBSCANLINES];
-        for (int j = 0; j < SUBSCANLINES; j++) {
-            sa[j] = std::min(xa[j], xb[j]);
-            sb[j] = std::max(xa[j], xb[j]);
-        }
+    // Rows where each sub-scanline has one span or none (every row of a convex shape) are summed
+    // column by column from those spans.
+    double sa[SUBSCANLINES], sb[SUBSCANLINES];
+    if (one_span_each(e0, ne, sa, sb)) {
         for (int c = c0; c < c1; c += SPAN_LANES) add_span_columns(row, c, std::min(c1, c + SPAN_LANES), left, sa, sb);
         return;
     }
