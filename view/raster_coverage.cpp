@@ -89,7 +89,12 @@ static std::vector<Edge> edges;
 static std::vector<int> by_start, active;  // edges by first row; the edges of the current row
 static std::vector<Crossing> crossings;
 static std::vector<double> row_x;      // per edge of a row: its crossing of each sub-scanline
-static std::vector<uint8_t> row_hit;   // per edge of a row: whether it crosses each sub-scanline
+// Per edge of a row: the sub-scanlines it crosses, j with first <= j < end (the sub-scanlines'
+// y grow with j, so those an edge's half-open y range holds follow one another).
+struct CrossedRange {
+    int first, end;
+};
+static std::vector<CrossedRange> row_crossed;
 
 // Adds the span [a, b) of one sub-scanline to a buffer row: (min(b, m + 1) - max(a, m)) / 32 to
 // every column m it reaches.
@@ -142,14 +147,16 @@ static inline void add_span_columns(float* row, int c, int end, int left, const 
     for (int l = 0; l < n; l++) row[c + l] = v[l];
 }
 
+static inline bool crosses_all(CrossedRange r) { return r.first == 0 && r.end == SUBSCANLINES; }
+
 // Whether each sub-scanline of the row (its edges e0[0 .. ne-1], their crossings in row_x and
-// row_hit) has no crossing or two of opposite winding, and so at most one span: then the spans
+// row_crossed) has no crossing or two of opposite winding, and so at most one span: then the spans
 // are [sa[j], sb[j]), an empty one at infinity. Two edges crossing every sub-scanline always
 // qualify; otherwise a crossing that is not a number leaves the row to the general walk, whose
 // arithmetic then differs from a span's.
 static bool one_span_each(const int* e0, size_t ne, double* sa, double* sb) {
     if (ne == 2 && edges[size_t(e0[0])].winding + edges[size_t(e0[1])].winding == 0 &&
-        std::all_of(row_hit.begin(), row_hit.begin() + 2 * SUBSCANLINES, [](uint8_t h) { return h != 0; })) {
+        crosses_all(row_crossed[0]) && crosses_all(row_crossed[1])) {
         const double* xa = row_x.data();
         const double* xb = xa + SUBSCANLINES;
         for (int j = 0; j < SUBSCANLINES; j++) {
@@ -163,7 +170,7 @@ static bool one_span_each(const int* e0, size_t ne, double* sa, double* sb) {
         double x[2] = {INFINITY, INFINITY};
         for (size_t k = 0; k < ne; k++) {
             size_t at = k * SUBSCANLINES + size_t(j);
-            if (!row_hit[at]) continue;
+            if (j < row_crossed[k].first || j >= row_crossed[k].end) continue;
             if (count == 2 || std::isnan(row_x[at])) return false;
             x[count++] = row_x[at];
             winding += edges[size_t(e0[k])].winding;
@@ -186,24 +193,38 @@ static void add_row(CoverageBuffer* b, int i, int r, const int* e0, const int* e
     if (ne == 0) return;
     if (row_x.size() < ne * SUBSCANLINES) {
         row_x.resize(ne * SUBSCANLINES);
-        row_hit.resize(ne * SUBSCANLINES);
+        row_crossed.resize(ne);
     }
     double ys[SUBSCANLINES];
     for (int j = 0; j < SUBSCANLINES; j++) ys[j] = i + (j + 0.5) / SUBSCANLINES;
-    double lo = INFINITY, hi = -INFINITY;
+    // The bounds are kept in two independent minima and maxima: the columns they give are those
+    // of one minimum and one maximum over the crossings.
+    double lows[2] = {INFINITY, INFINITY}, highs[2] = {-INFINITY, -INFINITY};
     for (size_t k = 0; k < ne; k++) {
         const Edge& d = edges[size_t(e0[k])];
         double* xs = row_x.data() + k * SUBSCANLINES;
-        uint8_t* hit = row_hit.data() + k * SUBSCANLINES;
-        for (int j = 0; j < SUBSCANLINES; j++) xs[j] = d.xa + (ys[j] - d.ya) / d.dy * d.dx;
+        // Which sub-scanlines d.ylo <= y < d.yhi holds: those past the ones below d.ylo and
+        // before the first not below d.yhi (a bound that is not a number holds none).
+        int first = 0, end = 0;
         for (int j = 0; j < SUBSCANLINES; j++) {
-            hit[j] = d.ylo <= ys[j] && ys[j] < d.yhi;
-            if (hit[j]) {
-                lo = std::min(lo, xs[j]);
-                hi = std::max(hi, xs[j]);
-            }
+            first += !(d.ylo <= ys[j]);
+            end += ys[j] < d.yhi;
+        }
+        row_crossed[k] = CrossedRange{first, end};
+        for (int j = first; j < end; j++) xs[j] = d.xa + (ys[j] - d.ya) / d.dy * d.dx;
+        int j = first;
+        for (; j + 1 < end; j += 2) {
+            lows[0] = std::min(lows[0], xs[j]);
+            lows[1] = std::min(lows[1], xs[j + 1]);
+            highs[0] = std::max(highs[0], xs[j]);
+            highs[1] = std::max(highs[1], xs[j + 1]);
+        }
+        if (j < end) {
+            lows[0] = std::min(lows[0], xs[j]);
+            highs[0] = std::max(highs[0], xs[j]);
         }
     }
+    double lo = std::min(lows[0], lows[1]), hi = std::max(highs[0], highs[1]);
     int left = b->x0, right = b->x0 + b->cw;
     int c0 = floor_in(lo, left, right) - left, c1 = ceil_in(hi, left, right) - left;
     if (c0 >= c1) return;
@@ -219,7 +240,7 @@ static void add_row(CoverageBuffer* b, int i, int r, const int* e0, const int* e
     for (int j = 0; j < SUBSCANLINES; j++) {
         size_t count = 0;
         for (size_t k = 0; k < ne; k++) {
-            if (!row_hit[k * SUBSCANLINES + size_t(j)]) continue;
+            if (j < row_crossed[k].first || j >= row_crossed[k].end) continue;
             Crossing c{row_x[k * SUBSCANLINES + size_t(j)], edges[size_t(e0[k])].winding};
             size_t at = count++;
             while (at > 0 && cross[at - 1].x > c.x) {
