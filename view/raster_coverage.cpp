@@ -203,12 +203,16 @@ static void add_row(CoverageBuffer* b, int i, int r, const int* e0, const int* e
     for (size_t k = 0; k < ne; k++) {
         const Edge& d = edges[size_t(e0[k])];
         double* xs = row_x.data() + k * SUBSCANLINES;
-        // Which sub-scanlines d.ylo <= y < d.yhi holds: those past the ones below d.ylo and
-        // before the first not below d.yhi (a bound that is not a number holds none).
-        int first = 0, end = 0;
-        for (int j = 0; j < SUBSCANLINES; j++) {
-            first += !(d.ylo <= ys[j]);
-            end += ys[j] < d.yhi;
+        // Which sub-scanlines d.ylo <= y < d.yhi holds: all when it holds the first and the last
+        // (most edges of a row), else those past the ones below d.ylo and before the first not
+        // below d.yhi (a bound that is not a number holds none).
+        int first = 0, end = SUBSCANLINES;
+        if (!(d.ylo <= ys[0] && ys[SUBSCANLINES - 1] < d.yhi)) {
+            end = 0;
+            for (int j = 0; j < SUBSCANLINES; j++) {
+                first += !(d.ylo <= ys[j]);
+                end += ys[j] < d.yhi;
+            }
         }
         row_crossed[k] = CrossedRange{first, end};
         for (int j = first; j < end; j++) xs[j] = d.xa + (ys[j] - d.ya) / d.dy * d.dx;
