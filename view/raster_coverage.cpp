@@ -76,6 +76,7 @@ struct Edge {
     double ylo, yhi;        // crossed by the sub-scanlines with ylo <= y < yhi
     int winding;            // +1 going down, -1 going up
     int r0, r1;             // the pixel rows it can reach: r0 <= row < r1
+    bool finite;            // xa, ya, dx and dy are all finite
 };
 
 struct Crossing {
@@ -182,6 +183,31 @@ static bool one_span_each(const int* e0, size_t ne, double* sa, double* sb) {
     return true;
 }
 
+// Extends the row's bounds (two independent minima and maxima, which give the columns of one
+// minimum and one maximum) by an edge's crossings xs[first .. end-1]. Each crossing is the same
+// correctly rounded steps applied to a growing y, and every step is monotone; with finite edge
+// data none of them can give NaN for a y the edge crosses, so the crossings run in one direction
+// and the outer two bound them all.
+static inline void extend_bounds(const Edge& d, const double* xs, int first, int end, double* lows, double* highs) {
+    if (first >= end) return;
+    if (d.finite) {
+        lows[0] = std::min(lows[0], std::min(xs[first], xs[end - 1]));
+        highs[0] = std::max(highs[0], std::max(xs[first], xs[end - 1]));
+        return;
+    }
+    int j = first;
+    for (; j + 1 < end; j += 2) {
+        lows[0] = std::min(lows[0], xs[j]);
+        lows[1] = std::min(lows[1], xs[j + 1]);
+        highs[0] = std::max(highs[0], xs[j]);
+        highs[1] = std::max(highs[1], xs[j + 1]);
+    }
+    if (j < end) {
+        lows[0] = std::min(lows[0], xs[j]);
+        highs[0] = std::max(highs[0], xs[j]);
+    }
+}
+
 // Adds pixel row i (buffer row r) of a polygon whose edges reaching the row are e0 .. e1.
 // First every edge's crossings of the 32 sub-scanlines (independent divisions, computed side by
 // side), which also bound the columns the row can reach; then, sub-scanline by sub-scanline, the
@@ -197,8 +223,6 @@ static void add_row(CoverageBuffer* b, int i, int r, const int* e0, const int* e
     }
     double ys[SUBSCANLINES];
     for (int j = 0; j < SUBSCANLINES; j++) ys[j] = i + (j + 0.5) / SUBSCANLINES;
-    // The bounds are kept in two independent minima and maxima: the columns they give are those
-    // of one minimum and one maximum over the crossings.
     double lows[2] = {INFINITY, INFINITY}, highs[2] = {-INFINITY, -INFINITY};
     for (size_t k = 0; k < ne; k++) {
         const Edge& d = edges[size_t(e0[k])];
@@ -216,17 +240,7 @@ static void add_row(CoverageBuffer* b, int i, int r, const int* e0, const int* e
         }
         row_crossed[k] = CrossedRange{first, end};
         for (int j = first; j < end; j++) xs[j] = d.xa + (ys[j] - d.ya) / d.dy * d.dx;
-        int j = first;
-        for (; j + 1 < end; j += 2) {
-            lows[0] = std::min(lows[0], xs[j]);
-            lows[1] = std::min(lows[1], xs[j + 1]);
-            highs[0] = std::max(highs[0], xs[j]);
-            highs[1] = std::max(highs[1], xs[j + 1]);
-        }
-        if (j < end) {
-            lows[0] = std::min(lows[0], xs[j]);
-            highs[0] = std::max(highs[0], xs[j]);
-        }
+        extend_bounds(d, xs, first, end, lows, highs);
     }
     double lo = std::min(lows[0], lows[1]), hi = std::max(highs[0], highs[1]);
     int left = b->x0, right = b->x0 + b->cw;
@@ -285,7 +299,9 @@ void coverage_polygon(CoverageBuffer* b, const RasterPoint* pts, int n) {
         if (!(p.y != q.y)) continue;
         double ylo = std::min(p.y, q.y), yhi = std::max(p.y, q.y);
         int r0 = floor_in(ylo, first, end), r1 = std::min(floor_in(yhi, first, end) + 1, end);
-        edges.push_back(Edge{p.x, p.y, q.x - p.x, q.y - p.y, ylo, yhi, p.y < q.y ? 1 : -1, r0, r1});
+        Edge e{p.x, p.y, q.x - p.x, q.y - p.y, ylo, yhi, p.y < q.y ? 1 : -1, r0, r1, false};
+        e.finite = std::isfinite(e.xa) && std::isfinite(e.ya) && std::isfinite(e.dx) && std::isfinite(e.dy);
+        edges.push_back(e);
     }
     by_start.resize(edges.size());
     for (size_t k = 0; k < edges.size(); k++) by_start[k] = int(k);
