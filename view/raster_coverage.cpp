@@ -209,8 +209,9 @@ static inline void extend_bounds(const Edge& d, const double* xs, int first, int
 }
 
 // Adds pixel row i (buffer row r) of a polygon whose edges reaching the row are e0 .. e1.
-// First every edge's crossings of the 32 sub-scanlines (independent divisions, computed side by
-// side), which also bound the columns the row can reach; then, sub-scanline by sub-scanline, the
+// First every edge's crossings of the sub-scanlines it crosses (independent divisions, computed
+// side by side), which also bound the columns the row can reach. A row with at most one span per
+// sub-scanline is then summed column by column; any other, sub-scanline by sub-scanline, has the
 // crossings sorted by x (insertion, so equal x keep the order they were found in) and walked
 // under the non-zero rule: a span starts where the winding sum leaves 0 and ends where it
 // returns to 0.
