@@ -110,14 +110,16 @@ static inline void add_span(float* row, int left, int right, double a, double b)
 // together, where one column's 32 additions must wait for one another.
 static const int SPAN_LANES = 4;
 
-// Adds to columns [c, end) of a buffer row (at most SPAN_LANES of them; `left` is the image
-// column of row[0]) the 32 spans [sa[j], sb[j]), one per sub-scanline: (min(sb[j], m + 1) -
-// max(sa[j], m)) / 32 where that is positive. Each column takes its additions in the order of
-// the sub-scanlines, as one span after the other would give them; a span that misses a column
-// adds 0 to it, which changes nothing. The lanes past `end` are worked and dropped. With SSE2
-// the lanes are vector registers doing, lane by lane, exactly the scalar operations: min and
-// max with the operands in the order std::min and std::max compare them, a product with 1/32
-// (a power of two, so the same as the division), and the same conversion to single precision.
+// Adds to columns [c, end) of a buffer row (at most 2 * PAIRS <= SPAN_LANES of them; `left` is
+// the image column of row[0]) the 32 spans [sa[j], sb[j]), one per sub-scanline: (min(sb[j],
+// m + 1) - max(sa[j], m)) / 32 where that is positive. Each column takes its additions in the
+// order of the sub-scanlines, as one span after the other would give them; a span that misses a
+// column adds 0 to it, which changes nothing. The lanes past `end` are worked and dropped. With
+// SSE2 the lanes are vector registers, two columns to a pair, doing lane by lane exactly the
+// scalar operations: min and max with the operands in the order std::min and std::max compare
+// them, a product with 1/32 (a power of two, so the same as the division), and the same
+// conversion to single precision.
+template <int PAIRS>
 static inline void add_span_columns(float* row, int c, int end, int left, const double* sa, const double* sb) {
     float v[SPAN_LANES];
     int n = end - c;
@@ -125,21 +127,25 @@ static inline void add_span_columns(float* row, int c, int end, int left, const 
     double m0 = double(left + c);
 #ifdef __SSE2__
     const __m128d zero = _mm_setzero_pd(), scale = _mm_set1_pd(1.0 / SUBSCANLINES), one = _mm_set1_pd(1);
-    const __m128d ma = _mm_set_pd(m0 + 1, m0), mb = _mm_set_pd(m0 + 3, m0 + 2);
-    const __m128d ma1 = _mm_add_pd(ma, one), mb1 = _mm_add_pd(mb, one);
+    __m128d m[PAIRS], m1[PAIRS];
+    for (int q = 0; q < PAIRS; q++) {
+        m[q] = _mm_set_pd(m0 + 2 * q + 1, m0 + 2 * q);
+        m1[q] = _mm_add_pd(m[q], one);
+    }
     __m128 sum = _mm_loadu_ps(v);
     for (int j = 0; j < SUBSCANLINES; j++) {
         __m128d a = _mm_set1_pd(sa[j]), b = _mm_set1_pd(sb[j]);
-        __m128d wa = _mm_sub_pd(_mm_min_pd(ma1, b), _mm_max_pd(ma, a));
-        __m128d wb = _mm_sub_pd(_mm_min_pd(mb1, b), _mm_max_pd(mb, a));
-        wa = _mm_and_pd(_mm_cmpgt_pd(wa, zero), _mm_mul_pd(wa, scale));
-        wb = _mm_and_pd(_mm_cmpgt_pd(wb, zero), _mm_mul_pd(wb, scale));
-        sum = _mm_add_ps(sum, _mm_movelh_ps(_mm_cvtpd_ps(wa), _mm_cvtpd_ps(wb)));
+        __m128d w[2] = {zero, zero};
+        for (int q = 0; q < PAIRS; q++) {
+            __m128d d = _mm_sub_pd(_mm_min_pd(m1[q], b), _mm_max_pd(m[q], a));
+            w[q] = _mm_and_pd(_mm_cmpgt_pd(d, zero), _mm_mul_pd(d, scale));
+        }
+        sum = _mm_add_ps(sum, _mm_movelh_ps(_mm_cvtpd_ps(w[0]), _mm_cvtpd_ps(w[1])));
     }
     _mm_storeu_ps(v, sum);
 #else
     for (int j = 0; j < SUBSCANLINES; j++) {
-        for (int l = 0; l < SPAN_LANES; l++) {
+        for (int l = 0; l < 2 * PAIRS; l++) {
             double m = m0 + l, w = std::min(sb[j], m + 1) - std::max(sa[j], m);
             v[l] += w > 0 ? static_cast<float>(w / SUBSCANLINES) : 0.0f;
         }
@@ -252,7 +258,10 @@ static void add_row(CoverageBuffer* b, int i, int r, const int* e0, const int* e
     // column by column from those spans.
     double sa[SUBSCANLINES], sb[SUBSCANLINES];
     if (one_span_each(e0, ne, sa, sb)) {
-        for (int c = c0; c < c1; c += SPAN_LANES) add_span_columns(row, c, std::min(c1, c + SPAN_LANES), left, sa, sb);
+        for (int c = c0; c < c1; c += SPAN_LANES) {
+            if (c1 - c <= 2) add_span_columns<1>(row, c, c1, left, sa, sb);
+            else add_span_columns<2>(row, c, std::min(c1, c + SPAN_LANES), left, sa, sb);
+        }
         return;
     }
     Crossing* cross = crossings.data();
