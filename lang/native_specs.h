@@ -43,6 +43,8 @@ inline bool native_flag(const Value* args, int count, int cell) { return cell < 
 
 inline constexpr char SPEC_ROUND[] = "n /even /down /half-down /floor /ceiling /half-ceiling /to scale";
 inline constexpr char SPEC_INSERT[] = "series value /part range /only /dup count";
+inline constexpr char SPEC_UNVIEW[] = "/all /only face";
+inline constexpr char SPEC_LAUNCH[] = "value /link url /quit /secure-cmd /as-is /install /uninstall";
 inline constexpr char SPEC_REMOVE[] = "series /part range";
 inline constexpr char SPEC_COPY[] = "value /part range /deep";
 inline constexpr char SPEC_REVERSE[] = "value /part range";

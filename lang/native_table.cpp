@@ -627,7 +627,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"wait",               SPEC_WAIT, n_wait},
     // view/window.cpp
     {"view",               "spec /no-wait",   n_view},
-    {"unview",             "/all /only face", n_unview},
+    {"unview",             SPEC_UNVIEW, n_unview},
     // view/event.cpp
     {"do-events",          "", n_do_events},
     // view/window.cpp
@@ -747,7 +747,7 @@ constexpr NativeEntry native_table[NATIVE_COUNT] = {
     {"access-os",          "field /set value", n_returns_none},
     {"browse",             "value",            n_returns_none},
     // ports/os.cpp
-    {"launch",             "value /link url /quit /secure-cmd /as-is /install /uninstall", n_launch},
+    {"launch",             SPEC_LAUNCH, n_launch},
     {"run",                "file /as suffix",                                              n_run},
     // lang/control.cpp
     {"set-browser-path",   "path", n_returns_none},

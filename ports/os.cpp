@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lang/mold.h"
+#include "lang/native_specs.h"
 #include "natives/series.h"
 #include "ports/process.h"
 
@@ -52,11 +53,11 @@ static void open_with_desktop(const std::string& text) {
 // The new process runs this executable with "-i" or "-u", then "-s" and the text as one
 // argument (split at blanks with /as-is). /link and /secure-cmd are accepted and ignored.
 void n_launch(Value* result, Value* args, int count) {
-    std::string text = argument_text(series_arg(args, count, 0));
-    bool quit = series_flag(args, count, 3);
-    bool as_is = series_flag(args, count, 5);
-    bool install = series_flag(args, count, 6);
-    bool uninstall = series_flag(args, count, 7);
+    std::string text = argument_text(series_arg(args, count, native_cell(SPEC_LAUNCH, "value")));
+    bool quit = native_flag(args, count, native_cell(SPEC_LAUNCH, "/quit"));
+    bool as_is = native_flag(args, count, native_cell(SPEC_LAUNCH, "/as-is"));
+    bool install = native_flag(args, count, native_cell(SPEC_LAUNCH, "/install"));
+    bool uninstall = native_flag(args, count, native_cell(SPEC_LAUNCH, "/uninstall"));
     *result = make_none();
 
     std::string self = process_self_path();

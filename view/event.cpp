@@ -18,6 +18,7 @@
 #include "ports/port_units.h"
 #include "view/face.h"
 #include "view/render.h"
+#include "view/request.h"
 #include "view/window.h"
 
 // ---- callbacks under traps ----------------------------------------------------------------------
@@ -376,7 +377,7 @@ static void sink_destroyed(int window) { window_forget(window); }
 
 static void sink_timer(int window) {
     WindowRecord* w = window_of_handle(window);
-    if (!w) return;
+    if (!w || view_modal_depth > 0) return;
     view_trace("[timer] wp=%u\n", 1u);
     time_events(w->face, 0);
 }

@@ -54,6 +54,10 @@ inline bool raster_writable(const RasterTarget& t, int x, int y) {
 // cut by the clip. Empty ranges have right <= left or bottom <= top.
 void raster_writable_box(const RasterTarget& t, int* left, int* top, int* right, int* bottom);
 
+// Rounds a mix of bytes (never negative, at most 255.5) half away from zero: for such values
+// floor(v + 0.5) is the truncation, a single conversion.
+inline uint8_t raster_round_byte(double v) { return static_cast<uint8_t>(static_cast<int>(v + 0.5)); }
+
 // ---- aliased primitives (view/raster_aliased.cpp) ------------------------------------------
 
 // Writes one pixel opaque in colour c when it is writable.

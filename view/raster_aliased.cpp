@@ -191,9 +191,13 @@ void raster_blend_image(Image* target, const Image* source, int x, int y, int w,
         uint8_t* p = pixel_at(target, static_cast<int>(x + ja), static_cast<int>(y + i));
         for (int64_t j = ja; j < jb; j++, p += 4) {
             const uint8_t* s = source->pixels + (sy * source->width + nearest(j, source->width, w)) * 4;
+            if (s[3] == 255) continue;  // a = 0: nothing
+            if (s[3] == 0) {  // a = 1: 1 * source + 0 * target is the source itself, exactly
+                std::copy(s, s + 4, p);
+                continue;
+            }
             double a = 1.0 - s[3] / 255.0;
-            if (a <= 0) continue;
-            for (int k = 0; k < 4; k++) p[k] = static_cast<uint8_t>(round_half_away(a * s[k] + (1 - a) * p[k]));
+            for (int k = 0; k < 4; k++) p[k] = raster_round_byte(a * s[k] + (1 - a) * p[k]);
         }
     }
 }

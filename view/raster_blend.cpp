@@ -1,11 +1,7 @@
 // Blending: the summed coverage of one operation mixed into the image in one colour.
 #include <algorithm>
-#include <cmath>
 
 #include "view/raster.h"
-
-// Rounds a mix of bytes (never negative) half away from zero.
-static inline uint8_t round_byte(double v) { return static_cast<uint8_t>(std::floor(v + 0.5)); }
 
 void coverage_blend(const CoverageBuffer& b, const RasterTarget& t, Rgb c) {
     int left, top, right, bottom;
@@ -19,11 +15,18 @@ void coverage_blend(const CoverageBuffer& b, const RasterTarget& t, Rgb c) {
         for (int col = c0; col < c1; col++, p += 4) {
             float k = row[col];
             if (!(k > 0)) continue;
+            if (k >= 1) {  // (1 - 1) * byte + 1 * colour is the colour itself, exactly
+                p[0] = c.r;
+                p[1] = c.g;
+                p[2] = c.b;
+                p[3] = 0;
+                continue;
+            }
             double kk = std::min(k, 1.0f), rest = 1.0 - kk;
-            p[0] = round_byte(rest * p[0] + kk * c.r);
-            p[1] = round_byte(rest * p[1] + kk * c.g);
-            p[2] = round_byte(rest * p[2] + kk * c.b);
-            p[3] = round_byte(rest * p[3]);
+            p[0] = raster_round_byte(rest * p[0] + kk * c.r);
+            p[1] = raster_round_byte(rest * p[1] + kk * c.g);
+            p[2] = raster_round_byte(rest * p[2] + kk * c.b);
+            p[3] = raster_round_byte(rest * p[3]);
         }
     }
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "view/raster.h"
 
@@ -73,6 +76,7 @@ struct Edge {
     double ylo, yhi;        // crossed by the sub-scanlines with ylo <= y < yhi
     int winding;            // +1 going down, -1 going up
     int r0, r1;             // the pixel rows it can reach: r0 <= row < r1
+    bool finite;            // xa, ya, dx and dy are all finite
 };
 
 struct Crossing {
@@ -86,7 +90,12 @@ static std::vector<Edge> edges;
 static std::vector<int> by_start, active;  // edges by first row; the edges of the current row
 static std::vector<Crossing> crossings;
 static std::vector<double> row_x;      // per edge of a row: its crossing of each sub-scanline
-static std::vector<uint8_t> row_hit;   // per edge of a row: whether it crosses each sub-scanline
+// Per edge of a row: the sub-scanlines it crosses, j with first <= j < end (the sub-scanlines'
+// y grow with j, so those an edge's half-open y range holds follow one another).
+struct CrossedRange {
+    int first, end;
+};
+static std::vector<CrossedRange> row_crossed;
 
 // Adds the span [a, b) of one sub-scanline to a buffer row: (min(b, m + 1) - max(a, m)) / 32 to
 // every column m it reaches.
@@ -97,9 +106,118 @@ static inline void add_span(float* row, int left, int right, double a, double b)
         row[c] += static_cast<float>((std::min(b, m + 1) - std::max(a, m)) / SUBSCANLINES);
 }
 
+// Columns summed side by side by add_span_columns: independent sums the processor works on
+// together, where one column's 32 additions must wait for one another.
+static const int SPAN_LANES = 4;
+
+// Adds to columns [c, end) of a buffer row (at most 2 * PAIRS <= SPAN_LANES of them; `left` is
+// the image column of row[0]) the 32 spans [sa[j], sb[j]), one per sub-scanline: (min(sb[j],
+// m + 1) - max(sa[j], m)) / 32 where that is positive. Each column takes its additions in the
+// order of the sub-scanlines, as one span after the other would give them; a span that misses a
+// column adds 0 to it, which changes nothing. The lanes past `end` are worked and dropped. With
+// SSE2 the lanes are vector registers, two columns to a pair, doing lane by lane exactly the
+// scalar operations: min and max with the operands in the order std::min and std::max compare
+// them, a product with 1/32 (a power of two, so the same as the division), and the same
+// conversion to single precision.
+template <int PAIRS>
+static inline void add_span_columns(float* row, int c, int end, int left, const double* sa, const double* sb) {
+    float v[SPAN_LANES];
+    int n = end - c;
+    for (int l = 0; l < SPAN_LANES; l++) v[l] = l < n ? row[c + l] : 0.0f;
+    double m0 = double(left + c);
+#ifdef __SSE2__
+    const __m128d zero = _mm_setzero_pd(), scale = _mm_set1_pd(1.0 / SUBSCANLINES), one = _mm_set1_pd(1);
+    __m128d m[PAIRS], m1[PAIRS];
+    for (int q = 0; q < PAIRS; q++) {
+        m[q] = _mm_set_pd(m0 + 2 * q + 1, m0 + 2 * q);
+        m1[q] = _mm_add_pd(m[q], one);
+    }
+    __m128 sum = _mm_loadu_ps(v);
+    for (int j = 0; j < SUBSCANLINES; j++) {
+        __m128d a = _mm_set1_pd(sa[j]), b = _mm_set1_pd(sb[j]);
+        __m128d w[2] = {zero, zero};
+        for (int q = 0; q < PAIRS; q++) {
+            __m128d d = _mm_sub_pd(_mm_min_pd(m1[q], b), _mm_max_pd(m[q], a));
+            w[q] = _mm_and_pd(_mm_cmpgt_pd(d, zero), _mm_mul_pd(d, scale));
+        }
+        sum = _mm_add_ps(sum, _mm_movelh_ps(_mm_cvtpd_ps(w[0]), _mm_cvtpd_ps(w[1])));
+    }
+    _mm_storeu_ps(v, sum);
+#else
+    for (int j = 0; j < SUBSCANLINES; j++) {
+        for (int l = 0; l < 2 * PAIRS; l++) {
+            double m = m0 + l, w = std::min(sb[j], m + 1) - std::max(sa[j], m);
+            v[l] += w > 0 ? static_cast<float>(w / SUBSCANLINES) : 0.0f;
+        }
+    }
+#endif
+    for (int l = 0; l < n; l++) row[c + l] = v[l];
+}
+
+static inline bool crosses_all(CrossedRange r) { return r.first == 0 && r.end == SUBSCANLINES; }
+
+// Whether each sub-scanline of the row (its edges e0[0 .. ne-1], their crossings in row_x and
+// row_crossed) has no crossing or two of opposite winding, and so at most one span: then the spans
+// are [sa[j], sb[j]), an empty one at infinity. Two edges crossing every sub-scanline always
+// qualify; otherwise a crossing that is not a number leaves the row to the general walk, whose
+// arithmetic then differs from a span's.
+static bool one_span_each(const int* e0, size_t ne, double* sa, double* sb) {
+    if (ne == 2 && edges[size_t(e0[0])].winding + edges[size_t(e0[1])].winding == 0 &&
+        crosses_all(row_crossed[0]) && crosses_all(row_crossed[1])) {
+        const double* xa = row_x.data();
+        const double* xb = xa + SUBSCANLINES;
+        for (int j = 0; j < SUBSCANLINES; j++) {
+            sa[j] = std::min(xa[j], xb[j]);
+            sb[j] = std::max(xa[j], xb[j]);
+        }
+        return true;
+    }
+    for (int j = 0; j < SUBSCANLINES; j++) {
+        int count = 0, winding = 0;
+        double x[2] = {INFINITY, INFINITY};
+        for (size_t k = 0; k < ne; k++) {
+            size_t at = k * SUBSCANLINES + size_t(j);
+            if (j < row_crossed[k].first || j >= row_crossed[k].end) continue;
+            if (count == 2 || std::isnan(row_x[at])) return false;
+            x[count++] = row_x[at];
+            winding += edges[size_t(e0[k])].winding;
+        }
+        if (count == 1 || winding != 0) return false;
+        sa[j] = std::min(x[0], x[1]);
+        sb[j] = std::max(x[0], x[1]);
+    }
+    return true;
+}
+
+// Extends the row's bounds (two independent minima and maxima, which give the columns of one
+// minimum and one maximum) by an edge's crossings xs[first .. end-1]. Each crossing is the same
+// correctly rounded steps applied to a growing y, and every step is monotone; with finite edge
+// data none of them can give NaN for a y the edge crosses, so the crossings run in one direction
+// and the outer two bound them all.
+static inline void extend_bounds(const Edge& d, const double* xs, int first, int end, double* lows, double* highs) {
+    if (first >= end) return;
+    if (d.finite) {
+        lows[0] = std::min(lows[0], std::min(xs[first], xs[end - 1]));
+        highs[0] = std::max(highs[0], std::max(xs[first], xs[end - 1]));
+        return;
+    }
+    int j = first;
+    for (; j + 1 < end; j += 2) {
+        lows[0] = std::min(lows[0], xs[j]);
+        lows[1] = std::min(lows[1], xs[j + 1]);
+        highs[0] = std::max(highs[0], xs[j]);
+        highs[1] = std::max(highs[1], xs[j + 1]);
+    }
+    if (j < end) {
+        lows[0] = std::min(lows[0], xs[j]);
+        highs[0] = std::max(highs[0], xs[j]);
+    }
+}
+
 // Adds pixel row i (buffer row r) of a polygon whose edges reaching the row are e0 .. e1.
-// First every edge's crossings of the 32 sub-scanlines (independent divisions, computed side by
-// side), which also bound the columns the row can reach; then, sub-scanline by sub-scanline, the
+// First every edge's crossings of the sub-scanlines it crosses (independent divisions, computed
+// side by side), which also bound the columns the row can reach. A row with at most one span per
+// sub-scanline is then summed column by column; any other, sub-scanline by sub-scanline, has the
 // crossings sorted by x (insertion, so equal x keep the order they were found in) and walked
 // under the non-zero rule: a span starts where the winding sum leaves 0 and ends where it
 // returns to 0.
@@ -108,49 +226,41 @@ static void add_row(CoverageBuffer* b, int i, int r, const int* e0, const int* e
     if (ne == 0) return;
     if (row_x.size() < ne * SUBSCANLINES) {
         row_x.resize(ne * SUBSCANLINES);
-        row_hit.resize(ne * SUBSCANLINES);
+        row_crossed.resize(ne);
     }
     double ys[SUBSCANLINES];
     for (int j = 0; j < SUBSCANLINES; j++) ys[j] = i + (j + 0.5) / SUBSCANLINES;
-    double lo = INFINITY, hi = -INFINITY;
+    double lows[2] = {INFINITY, INFINITY}, highs[2] = {-INFINITY, -INFINITY};
     for (size_t k = 0; k < ne; k++) {
         const Edge& d = edges[size_t(e0[k])];
         double* xs = row_x.data() + k * SUBSCANLINES;
-        uint8_t* hit = row_hit.data() + k * SUBSCANLINES;
-        for (int j = 0; j < SUBSCANLINES; j++) xs[j] = d.xa + (ys[j] - d.ya) / d.dy * d.dx;
-        for (int j = 0; j < SUBSCANLINES; j++) {
-            hit[j] = d.ylo <= ys[j] && ys[j] < d.yhi;
-            if (hit[j]) {
-                lo = std::min(lo, xs[j]);
-                hi = std::max(hi, xs[j]);
+        // Which sub-scanlines d.ylo <= y < d.yhi holds: all when it holds the first and the last
+        // (most edges of a row), else those past the ones below d.ylo and before the first not
+        // below d.yhi (a bound that is not a number holds none).
+        int first = 0, end = SUBSCANLINES;
+        if (!(d.ylo <= ys[0] && ys[SUBSCANLINES - 1] < d.yhi)) {
+            end = 0;
+            for (int j = 0; j < SUBSCANLINES; j++) {
+                first += !(d.ylo <= ys[j]);
+                end += ys[j] < d.yhi;
             }
         }
+        row_crossed[k] = CrossedRange{first, end};
+        for (int j = first; j < end; j++) xs[j] = d.xa + (ys[j] - d.ya) / d.dy * d.dx;
+        extend_bounds(d, xs, first, end, lows, highs);
     }
+    double lo = std::min(lows[0], lows[1]), hi = std::max(highs[0], highs[1]);
     int left = b->x0, right = b->x0 + b->cw;
     int c0 = floor_in(lo, left, right) - left, c1 = ceil_in(hi, left, right) - left;
     if (c0 >= c1) return;
     float* row = touch(b, r, c0, c1);
-    // Two edges of opposite winding crossing every sub-scanline (most rows of a convex shape):
-    // each sub-scanline has the one span between their crossings.
-    if (ne == 2 && edges[size_t(e0[0])].winding + edges[size_t(e0[1])].winding == 0 &&
-        std::all_of(row_hit.begin(), row_hit.begin() + 2 * SUBSCANLINES, [](uint8_t h) { return h != 0; })) {
-        const double* xa = row_x.data();
-        const double* xb = xa + SUBSCANLINES;
-        double sa[SUBSCANLINES], sb[SUBSCANLINES];
-        for (int j = 0; j < SUBSCANLINES; j++) {
-            sa[j] = std::min(xa[j], xb[j]);
-            sb[j] = std::max(xa[j], xb[j]);
-        }
-        // Column by column with the sum in a register: each column still takes its additions in
-        // the order of the sub-scanlines, and a span that misses it adds 0, which changes nothing.
-        for (int c = c0; c < c1; c++) {
-            double m = double(left + c);
-            float v = row[c];
-            for (int j = 0; j < SUBSCANLINES; j++) {
-                double w = std::min(sb[j], m + 1) - std::max(sa[j], m);
-                v += w > 0 ? static_cast<float>(w / SUBSCANLINES) : 0.0f;
-            }
-            row[c] = v;
+    // Rows where each sub-scanline has one span or none (every row of a convex shape) are summed
+    // column by column from those spans.
+    double sa[SUBSCANLINES], sb[SUBSCANLINES];
+    if (one_span_each(e0, ne, sa, sb)) {
+        for (int c = c0; c < c1; c += SPAN_LANES) {
+            if (c1 - c <= 2) add_span_columns<1>(row, c, c1, left, sa, sb);
+            else add_span_columns<2>(row, c, std::min(c1, c + SPAN_LANES), left, sa, sb);
         }
         return;
     }
@@ -158,7 +268,7 @@ static void add_row(CoverageBuffer* b, int i, int r, const int* e0, const int* e
     for (int j = 0; j < SUBSCANLINES; j++) {
         size_t count = 0;
         for (size_t k = 0; k < ne; k++) {
-            if (!row_hit[k * SUBSCANLINES + size_t(j)]) continue;
+            if (j < row_crossed[k].first || j >= row_crossed[k].end) continue;
             Crossing c{row_x[k * SUBSCANLINES + size_t(j)], edges[size_t(e0[k])].winding};
             size_t at = count++;
             while (at > 0 && cross[at - 1].x > c.x) {
@@ -199,7 +309,9 @@ void coverage_polygon(CoverageBuffer* b, const RasterPoint* pts, int n) {
         if (!(p.y != q.y)) continue;
         double ylo = std::min(p.y, q.y), yhi = std::max(p.y, q.y);
         int r0 = floor_in(ylo, first, end), r1 = std::min(floor_in(yhi, first, end) + 1, end);
-        edges.push_back(Edge{p.x, p.y, q.x - p.x, q.y - p.y, ylo, yhi, p.y < q.y ? 1 : -1, r0, r1});
+        Edge e{p.x, p.y, q.x - p.x, q.y - p.y, ylo, yhi, p.y < q.y ? 1 : -1, r0, r1, false};
+        e.finite = std::isfinite(e.xa) && std::isfinite(e.ya) && std::isfinite(e.dx) && std::isfinite(e.dy);
+        edges.push_back(e);
     }
     by_start.resize(edges.size());
     for (size_t k = 0; k < edges.size(); k++) by_start[k] = int(k);

@@ -15,6 +15,7 @@
 #include "core/memory.h"
 #include "core/series.h"
 #include "core/state.h"
+#include "lang/native_specs.h"
 #include "view/event.h"
 #include "view/face.h"
 #include "view/render.h"
@@ -375,12 +376,13 @@ static void hide_face_windows(const Value& face) {
 // unview: /all /only face
 void n_unview(Value* result, Value* args, int count) {
     *result = make_none();
-    bool all = is_true(args[0]);
-    bool only = is_true(args[1]);
+    bool all = native_flag(args, count, native_cell(SPEC_UNVIEW, "/all"));
+    bool only = native_flag(args, count, native_cell(SPEC_UNVIEW, "/only"));
+    constexpr int FACE = native_cell(SPEC_UNVIEW, "face");
     Value screen = screen_face();
     Value pane = face_get(screen, "pane");
-    if (only && args[2].type == TYPE_OBJECT) {
-        Value face = args[2];
+    if (only && FACE < count && args[FACE].type == TYPE_OBJECT) {
+        Value face = args[FACE];
         int64_t at = block_find_object(pane, face);
         if (at >= 0) series_remove(pane.series, at, 1);
         hide_face_windows(face);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "view/dialogs.h"
 #include "view/text_draw.h"
 
 static const WindowSystem* chosen;
@@ -59,4 +60,10 @@ const TextOps* text_ops() {
     auto get = module ? reinterpret_cast<decltype(&zavik_text_ops)>(dlsym(module, "zavik_text_ops")) : nullptr;
     if (get) ops = get();
     return ops;
+}
+
+const DialogOps* dialog_ops() {
+    if (std::strcmp(window_system().name, "gtk") != 0) return nullptr;
+    auto get = reinterpret_cast<decltype(&zavik_gtk_dialogs)>(dlsym(gtk_module(), "zavik_gtk_dialogs"));
+    return get ? get() : nullptr;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs every script of examples/ from that folder and compares its standard output (the banner
+"""Runs every console script of examples/ (not the window programs, view-*.zv) from that folder and compares its standard output (the banner
 line dropped) with tests/examples/NAME.out; standard error must stay empty.
 
 Usage: examples_test.py ZAVIK-EXECUTABLE. Prints one line per failure and "N passed, N failed".
@@ -17,6 +17,8 @@ def main():
     exe = os.path.abspath(sys.argv[1])
     passed, failed = 0, 0
     for script in sorted(glob.glob(os.path.join(EXAMPLES, "*.zv"))):
+        if os.path.basename(script).startswith("view-"):
+            continue  # window programs: tests/examples/view_examples_test.py runs them under Xvfb
         name = os.path.splitext(os.path.basename(script))[0]
         with open(os.path.join(HERE, name + ".out"), "rb") as f:
             want = f.read()

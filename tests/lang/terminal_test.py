@@ -101,6 +101,7 @@ def check_script_run(exe):
     line = p.stdout.readline()  # the banner
     line = p.stdout.readline()
     check("script started", line == b"started\n", repr(line))
+    time.sleep(0.2)
     p.send_signal(signal.SIGINT)
     try:
         out, err = p.communicate(timeout=10)
@@ -109,8 +110,12 @@ def check_script_run(exe):
         out, err = p.communicate()
         check("interrupted script ends", False, "still running after SIGINT")
         return
-    want = b"** Script error: interrupted  \n** at --do line 1: print {started} forever [wait 0.01]\n"
-    check("interrupted script ends", p.returncode == 0 and err == want,
+    # The interrupt stops whatever runs then: the script's own block (the report then names its
+    # line) or the body of `forever`, a base-library function whose text is not a script's (no
+    # line to name).
+    report = b"** Script error: interrupted  \n"
+    where = b"** at --do line 1: print {started} forever [wait 0.01]\n"
+    check("interrupted script ends", p.returncode == 0 and err in (report, report + where),
           "exit %d, stderr %r" % (p.returncode, err))
 
 
