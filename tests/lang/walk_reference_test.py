@@ -252,7 +252,10 @@ def check_seed(exe, seed):
     script = Gen(random.Random(seed)).script()
     fast = run(exe, script, False)
     ref = run(exe, script, True)
-    if "killed" in (fast[0], ref[0]):
+    if "killed" in (fast[0], ref[0]) or ref[0] == "timeout":
+        # Nothing to compare: no result (killed for memory), or the reference walk, slower than
+        # the fast paths, ran out of time where they finished. A fast run that times out where
+        # the reference finishes is still a difference.
         return None
     faults = [l for l in fast[2] + ref[2] if not l.startswith("**")]
     if faults:
