@@ -21,8 +21,9 @@ Value call_gathered(Function* f, Series* s, uint32_t* pos, Symbol* const* refs, 
 // the evaluator's call of a word itself, through the inline expression walk (see
 // eval_word_call).
 enum { CALL_INLINE_CELLS = 16 };
-// make reads up to this many cells whatever its spec says (the type, then a spec and, for
-// routine!, a library and a name): every call through call_with_args has at least that many.
+// make reads up to this many argument cells however few its own argument block names (the
+// type, the block to make from and, for routine!, a library and a name): every call through
+// call_with_args has at least that many.
 enum { CALL_MAKE_CELLS = 4 };
 // Sets f->call_route and f->args_evaluated from the fields they depend on: a function's maker
 // calls it, and so does every change of them afterwards (a routine attached, a shortcut, a
