@@ -57,16 +57,16 @@ static std::string read_whole_file(const char* path) {
     return text;
 }
 
-// A script file's text loaded, and remembered for the error reports that show its lines.
-static Value load_file_text(const char* path, const std::string& text, Value* header) {
+// A script file about to run: its text loaded, and remembered for the error reports that show
+// its lines. (load of a data file remembers nothing: the table would keep large data alive.)
+Value load_script_file(const char* path, Value* header) {
+    std::string text = read_whole_file(path);
     Value scanned;
     Value block = load_text(text.c_str(), &scanned);
     where_remember(path, text.c_str(), block, scanned.type == TYPE_NONE ? 0 : 2);
     if (header) *header = scanned;
     return block;
 }
-
-Value load_script_file(const char* path, Value* header) { return load_file_text(path, read_whole_file(path), header); }
 
 Value load_script_value(const Value& file, Value* header) {
     return load_script_file(files_local_path(file).c_str(), header);
@@ -130,7 +130,7 @@ void n_load(Value* result, Value* args, int count) {
                 return;
             }
             std::string bytes = read_whole_file(path.c_str());
-            if (!load_media(result, bytes)) *result = single_or_block(load_file_text(path.c_str(), bytes, nullptr));
+            if (!load_media(result, bytes)) *result = single_or_block(load_text(bytes.c_str(), nullptr));
             return;
         }
         default:
